@@ -1,0 +1,59 @@
+// Gobbledot: the records of the world and the globals every part of the game shares.
+#pragma once
+
+#include <allegro.h>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Records. Positions are the top-left pixel of a sprite.
+// ---------------------------------------------------------------------------
+struct ball_t {
+    int16_t x, y;
+    int16_t xspeed, yspeed;  // pixels per frame, always equal for one ball
+    int16_t xdir, ydir;      // +1 or -1
+};
+
+struct Gobbledot_t {
+    int16_t x, y;
+    int16_t score;
+    int16_t lives;
+};
+
+struct pickup_t {
+    int16_t x, y;
+    int16_t taken;  // flower only: collected this frame, move it before drawing
+};
+
+// ---------------------------------------------------------------------------
+// Assets, loaded once by setup() (main.cpp).
+// ---------------------------------------------------------------------------
+extern BITMAP *character, *ball1, *ball2, *ball3, *ball4, *rose, *heart, *buffer;
+extern SAMPLE *hit, *gotit, *boing, *cheer;
+extern MIDI *music;
+
+// ---------------------------------------------------------------------------
+// The world, rewritten by every new game (world.cpp).
+// ---------------------------------------------------------------------------
+extern Gobbledot_t Gob;
+extern ball_t b1, b2, b3, b4;
+extern pickup_t flower, hrt;
+extern int16_t collision, temp;
+extern int16_t rolledover1, rolledover2, rolledover3, rolledover4;
+
+// main.cpp
+void setup();
+void shutdown();
+
+// world.cpp
+void initgame();
+void moveballs(ball_t *ball);
+int16_t bounce(ball_t a, ball_t b);
+void changedir(ball_t *a, ball_t *b);
+int16_t gobhit(Gobbledot_t player, ball_t ball);
+void playframe();
+void gameloop();
+
+// render.cpp
+void redraw();
+void drawframe();
+void showframe();

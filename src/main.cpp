@@ -1,0 +1,91 @@
+// Gobbledot: a hero, a flower, hearts and four bouncing balls.
+// The entry, the one-time start-up and the shutdown.
+#include "gobbledot.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+BITMAP *character, *ball1, *ball2, *ball3, *ball4, *rose, *heart, *buffer;
+SAMPLE *hit, *gotit, *boing, *cheer;
+MIDI *music;
+
+static void nographics()
+{
+    const char *why = allegro_error[0] ? allegro_error : "the library could not start (no display?)";
+    allegro_message("Couldn't set gfx mode: %s\n", why);
+    exit(1);
+}
+
+// Every asset is needed for play: a missing or unreadable one ends the run
+// with a message that says which file and where it was looked for.
+static void *need(void *asset, const char *file)
+{
+    if (!asset) {
+        char dir[1024];
+        if (!getcwd(dir, sizeof dir))
+            dir[0] = '\0';
+        allegro_message("Couldn't load %s from %s\n", file, dir);
+        exit(1);
+    }
+    return asset;
+}
+
+static SAMPLE *needsample(const char *file) { return (SAMPLE *)need(load_sample(file), file); }
+static BITMAP *needbitmap(const char *file) { return (BITMAP *)need(load_bitmap(file, NULL), file); }
+
+// The X11 retrace is simulated by the library's timer thread, which only
+// keeps the full 70 Hz while some timer of 100 Hz or more is installed.
+static void tick() {}
+END_OF_FUNCTION(tick)
+
+void setup()
+{
+    if (allegro_init() != 0)
+        nographics();
+    if (install_keyboard() != 0 || install_timer() != 0)
+        nographics();
+    LOCK_FUNCTION(tick);
+    install_int_ex(tick, BPS_TO_TIMER(200));
+
+    // No sound card or synthesiser: play on in silence.
+    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0 &&
+        install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
+        install_sound(DIGI_NONE, MIDI_NONE, NULL);
+
+    hit = needsample("ouch.wav");
+    gotit = needsample("applause.wav");
+    boing = needsample("boing.wav");
+    cheer = needsample("cheer.wav");
+    music = (MIDI *)need(load_midi("tunex.mid"), "tunex.mid");
+
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
+        nographics();
+
+    buffer = create_bitmap(SCREEN_W, SCREEN_H);
+
+    // Four loads of one file: each ball has a bitmap of its own.
+    character = needbitmap("gobbledot.bmp");
+    ball1 = needbitmap("ball.bmp");
+    ball2 = needbitmap("ball.bmp");
+    ball3 = needbitmap("ball.bmp");
+    ball4 = needbitmap("ball.bmp");
+    rose = needbitmap("flower.bmp");
+    heart = needbitmap("heart.bmp");
+
+    clear_bitmap(screen);
+}
+
+void shutdown()
+{
+    allegro_exit();
+}
+
+int main()
+{
+    setup();
+    allegro_message("Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!");
+    initgame();
+    gameloop();
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,63 @@
+// Gobbledot: drawing a frame and showing it.
+#include "gobbledot.h"
+
+#include <cstdlib>
+
+// A collected flower moves at drawing time, clamped inside a margin.
+static void moveflower()
+{
+    flower.taken = 0;
+    flower.x = rand() % SCREEN_W;
+    if (flower.x <= 29)
+        flower.x = 30;
+    else if (flower.x > SCREEN_W - 40)
+        flower.x = SCREEN_W - 40;
+    flower.y = rand() % SCREEN_H;
+    if (flower.y <= 29)
+        flower.y = 30;
+    else if (flower.y > SCREEN_H - 40)
+        flower.y = SCREEN_H - 40;
+}
+
+// About 3 in 640 each frame the heart appears, or a showing one jumps.
+static void rollheart()
+{
+    int16_t r = rand() % SCREEN_W;
+    if (r % 300 == 0) {
+        hrt.x = rand() % SCREEN_W;
+        hrt.y = rand() % SCREEN_H;
+    }
+}
+
+// Compose the whole frame in the back buffer; the screen is not touched.
+void drawframe()
+{
+    clear_to_color(buffer, 15);
+    if (flower.taken == 1)
+        moveflower();
+    rollheart();
+
+    // Later sprites cover earlier ones: every ball covers the hero.
+    draw_sprite(buffer, heart, hrt.x, hrt.y);
+    draw_sprite(buffer, rose, flower.x, flower.y);
+    draw_sprite(buffer, character, Gob.x, Gob.y);
+    draw_sprite(buffer, ball1, b1.x, b1.y);
+    draw_sprite(buffer, ball2, b2.x, b2.y);
+    draw_sprite(buffer, ball3, b3.x, b3.y);
+    draw_sprite(buffer, ball4, b4.x, b4.y);
+
+    textprintf_ex(buffer, font, 0, 0, 0, -1, "Score: %d    Lives: %d", Gob.score, Gob.lives);
+}
+
+// The retrace wait is the game's only pacing; one copy shows the frame whole.
+void showframe()
+{
+    vsync();
+    blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+}
+
+void redraw()
+{
+    drawframe();
+    showframe();
+}
