@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         wallcase{"inside", false, 300, -1, 4, {296, 292, 288}},
         wallcase{"reachesright", false, 617, +1, 5, {622, 617, 612}},
+        wallcase{"onrightbound", false, 618, +1, 5, {613, 608, 603}},
         wallcase{"pastrightjitters", false, 630, +1, 5, {625, 630, 625}},
         wallcase{"leavingrightjitters", false, 619, -1, 5, {624, 619, 624}},
         wallcase{"enteringrightflipsonce", false, 619, +1, 5, {614, 609, 604}},
@@ -43,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         wallcase{"crossesleft", false, 1, -1, 3, {-2, 1, 4}},
         wallcase{"pastbottomjitters", true, 470, +1, 5, {465, 470, 465}},
         wallcase{"reachesbottom", true, 457, +1, 2, {459, 457, 455}},
+        wallcase{"onbottombound", true, 458, +1, 4, {454, 450, 446}},
         wallcase{"attop", true, 0, -1, 3, {3, 6, 9}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         flowercase{"inside", [](int x, int y) { return x > 30 && x < 600 && y > 30 && y < 440; }, -1, -1},
         flowercase{"lowclamped", [](int x, int y) { return x <= 29 && y <= 29; }, 30, 30},
+        flowercase{"justoutsidemargin", [](int x, int y) { return x == 29 && y == 29; }, 30, 30},
         flowercase{"atmargin", [](int x, int y) { return x == 30 && y > 30 && y < 440; }, 30, -1},
         flowercase{"highclamped", [](int x, int y) { return x > 600 && y > 440; }, 600, 440},
         flowercase{"atfarmargin", [](int x, int y) { return x == 600 && y == 440; }, 600, 440}),
