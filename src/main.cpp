@@ -2,6 +2,7 @@
 // The entry, the one-time start-up and the shutdown.
 #include "gobbledot.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -38,6 +39,20 @@ static BITMAP *needbitmap(const char *file) { return (BITMAP *)need(load_bitmap(
 static void tick() {}
 END_OF_FUNCTION(tick)
 
+// The library's own synthesiser plays the song from a patch list given by
+// absolute path. A "patches.cfg" beside the assets (the build writes one for
+// freepats) names it; without one the song stays silent.
+static void usepatches()
+{
+    static char cfg[1200];
+    char dir[1024];
+    if (access("patches.cfg", R_OK) != 0 || !getcwd(dir, sizeof dir))
+        return;
+    int len = snprintf(cfg, sizeof cfg, "[sound]\npatches = %s/patches.cfg\n", dir);
+    if (len > 0 && len < (int)sizeof cfg)
+        override_config_data(cfg, len);
+}
+
 void setup()
 {
     if (allegro_init() != 0)
@@ -47,6 +62,7 @@ void setup()
     LOCK_FUNCTION(tick);
     install_int_ex(tick, BPS_TO_TIMER(200));
 
+    usepatches();
     // No sound card or synthesiser: play on in silence.
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0 &&
         install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
