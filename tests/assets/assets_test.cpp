@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ struct spritecase {
     bool atmost;
     bool (*colour)(const RGB &);  // what the sprite's main colour looks like, or none
 };
+
+void PrintTo(const spritecase &c, std::ostream *os) { *os << c.file; }
 
 bool yellow(const RGB &c) { return c.r >= 48 && c.g >= 40 && c.b <= 24; }
 bool red(const RGB &c) { return c.r >= 40 && c.g <= 24 && c.b <= 24; }
@@ -127,11 +130,11 @@ TEST_P(sprite, transparentonlyaroundadarkrim)
             used[p]++;
             bool rim = x == 0 || y == 0 || x == w - 1 || y == h - 1 || px(x - 1, y) == 0 ||
                        px(x + 1, y) == 0 || px(x, y - 1) == 0 || px(x, y + 1) == 0;
-            if (rim && brightness(p) > 31) {
-                brightrim++;
-                ADD_FAILURE() << c.file << ": rim pixel (" << x << "," << y << ") is index " << p;
-            }
+            if (rim && brightness(p) > 31 && brightrim++ == 0)
+                ADD_FAILURE() << c.file << ": rim pixel (" << x << "," << y << ") is index " << p
+                              << ", too light for the white background";
         }
+    EXPECT_EQ(brightrim, 0) << c.file << ": light pixels on the rim";
     EXPECT_GT(transparent, 0) << c.file;
     EXPECT_EQ(holes, 0) << c.file << ": index 0 inside the drawing shows as a hole";
     EXPECT_GT(int(used.size()), 4) << c.file << ": a flat drawing, not shaded";
@@ -165,6 +168,8 @@ struct soundcase {
     const char *file;
     double shortest, longest;  // seconds
 };
+
+void PrintTo(const soundcase &c, std::ostream *os) { *os << c.file; }
 
 class sound : public ::testing::TestWithParam<soundcase> {};
 
