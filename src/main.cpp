@@ -32,7 +32,32 @@ static void *need(void *asset, const char *file)
 }
 
 static SAMPLE *needsample(const char *file) { return (SAMPLE *)need(load_sample(file), file); }
-static BITMAP *needbitmap(const char *file) { return (BITMAP *)need(load_bitmap(file, NULL), file); }
+
+// The library's BMP reader trusts the size in the header: one of tens of
+// thousands of pixels a side overflows its arithmetic or hangs it. No sprite
+// is larger than the window, so a header that claims more is refused unread.
+static int fitswindow(const char *file)
+{
+    PACKFILE *f = pack_fopen(file, F_READ);
+    if (!f)
+        return 0;
+    pack_fseek(f, 14);
+    long w, h;
+    if (pack_igetl(f) == 12) {  // the old OS/2 header: 16-bit sizes
+        w = pack_igetw(f);
+        h = pack_igetw(f);
+    } else {
+        w = (int32_t)pack_igetl(f);
+        h = labs((int32_t)pack_igetl(f));  // negative: rows stored top down
+    }
+    pack_fclose(f);
+    return 0 < w && w <= SCREEN_W && 0 < h && h <= SCREEN_H;
+}
+
+static BITMAP *needbitmap(const char *file)
+{
+    return (BITMAP *)need(fitswindow(file) ? load_bitmap(file, NULL) : NULL, file);
+}
 
 // The X11 retrace is simulated by the library's timer thread, which only
 // keeps the full 70 Hz while some timer of 100 Hz or more is installed.
