@@ -15,67 +15,73 @@ set(gobbledot_appid io.github.gobbledot.Gobbledot)
 set(FREEPATS_CFG /etc/timidity/freepats.cfg CACHE FILEPATH
   "TiMidity configuration of the patch set the song is played with (Debian's freepats)")
 
-set(package ${PROJECT_SOURCE_DIR}/tools/package)
-set(rundir ${CMAKE_BINARY_DIR}/data)
-set(made)
+set(gobbledot_package ${PROJECT_SOURCE_DIR}/tools/package)
+set(gobbledot_rundir ${CMAKE_BINARY_DIR}/data)
+set(gobbledot_made)
 
 foreach(asset ${gobbledot_assets})
-  add_custom_command(OUTPUT ${rundir}/${asset}
-    COMMAND ${CMAKE_COMMAND} -E copy ${gobbledot_data}/${asset} ${rundir}/${asset}
+  add_custom_command(OUTPUT ${gobbledot_rundir}/${asset}
+    COMMAND ${CMAKE_COMMAND} -E copy ${gobbledot_data}/${asset} ${gobbledot_rundir}/${asset}
     DEPENDS ${gobbledot_data}/${asset})
-  list(APPEND made ${rundir}/${asset})
+  list(APPEND gobbledot_made ${gobbledot_rundir}/${asset})
 endforeach()
 
 if(EXISTS ${FREEPATS_CFG})
-  add_custom_command(OUTPUT ${rundir}/patches.cfg
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${rundir}
-    COMMAND sh ${PROJECT_SOURCE_DIR}/tools/patches.sh ${FREEPATS_CFG} ${rundir}/patches.cfg
+  add_custom_command(OUTPUT ${gobbledot_rundir}/patches.cfg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${gobbledot_rundir}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tools/patches.sh ${FREEPATS_CFG} ${gobbledot_rundir}/patches.cfg
     DEPENDS ${PROJECT_SOURCE_DIR}/tools/patches.sh ${FREEPATS_CFG})
-  list(APPEND made ${rundir}/patches.cfg)
+  list(APPEND gobbledot_made ${gobbledot_rundir}/patches.cfg)
 else()
   message(STATUS "No ${FREEPATS_CFG} (package freepats): the song will be silent")
+endif()
+add_custom_target(gobbledot_data ALL DEPENDS ${gobbledot_made})
+set(gobbledot_made)
+
+# Only the install needs the icons, so a build for play goes without ImageMagick.
+find_program(CONVERT convert)
+if(NOT CONVERT)
+  set(CONVERT sh -c "echo 'the icons need ImageMagick: tools/deps.sh test' >&2; exit 1" --)
 endif()
 
 # The icon in every size, from the program's own 32x32 icon; -scale repeats or
 # averages whole pixels, so the pixel art stays sharp.
-find_program(CONVERT convert REQUIRED)
 foreach(n ${gobbledot_icon_sizes})
   set(png ${CMAKE_BINARY_DIR}/icons/${n}x${n}/apps/gobbledot.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${n}x${n}/apps
     COMMAND ${CONVERT} ${gobbledot_data}/gobbledot.ico[0] -scale ${n}x${n} PNG32:${png}
-    DEPENDS ${gobbledot_data}/gobbledot.ico)
-  list(APPEND made ${png})
+    DEPENDS ${gobbledot_data}/gobbledot.ico VERBATIM)
+  list(APPEND gobbledot_made ${png})
 endforeach()
 
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/gobbledot.6.gz
-  COMMAND gzip -9n -c ${package}/gobbledot.6 > ${CMAKE_BINARY_DIR}/gobbledot.6.gz
-  DEPENDS ${package}/gobbledot.6)
-list(APPEND made ${CMAKE_BINARY_DIR}/gobbledot.6.gz)
+  COMMAND gzip -9n -c ${gobbledot_package}/gobbledot.6 > ${CMAKE_BINARY_DIR}/gobbledot.6.gz
+  DEPENDS ${gobbledot_package}/gobbledot.6)
+list(APPEND gobbledot_made ${CMAKE_BINARY_DIR}/gobbledot.6.gz)
 
-add_custom_target(gobbledot_files ALL DEPENDS ${made})
+add_custom_target(gobbledot_files ALL DEPENDS ${gobbledot_made})
 
 install(TARGETS gobbledot RUNTIME DESTINATION lib/games/gobbledot)
-list(TRANSFORM gobbledot_assets PREPEND ${gobbledot_data}/ OUTPUT_VARIABLE assetfiles)
-install(FILES ${assetfiles} DESTINATION share/games/gobbledot)
+list(TRANSFORM gobbledot_assets PREPEND ${gobbledot_data}/ OUTPUT_VARIABLE gobbledot_assetfiles)
+install(FILES ${gobbledot_assetfiles} DESTINATION share/games/gobbledot)
 if(EXISTS ${FREEPATS_CFG})
-  install(FILES ${rundir}/patches.cfg DESTINATION share/games/gobbledot)
+  install(FILES ${gobbledot_rundir}/patches.cfg DESTINATION share/games/gobbledot)
 endif()
-install(PROGRAMS ${package}/gobbledot DESTINATION games)
-install(FILES ${package}/gobbledot.desktop DESTINATION share/applications)
+install(PROGRAMS ${gobbledot_package}/gobbledot DESTINATION games)
+install(FILES ${gobbledot_package}/gobbledot.desktop DESTINATION share/applications)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
-install(FILES ${package}/${gobbledot_appid}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${gobbledot_package}/${gobbledot_appid}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/gobbledot.6.gz DESTINATION share/man/man6)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gobbledot)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "collect flowers and hearts while dodging bouncing balls")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A small arcade game for one player. Steer Gobbledot, the smiling yellow hero,
- with the arrow keys to collect flowers (points) and hearts (lives) while four
- balls bounce around the window.")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A small arcade game for one player. Steer Gobbledot, the smiling yellow hero,
+with the arrow keys to collect flowers (points) and hearts (lives) while four
+balls bounce around the window.")
 set(GOBBLEDOT_MAINTAINER "Gobbledot developers <gobbledot@localhost>" CACHE STRING
   "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${GOBBLEDOT_MAINTAINER})

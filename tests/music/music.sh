@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# music.sh CASE GAME DIR FIXEDTIME, under xrun: plays the first seconds of a game from DIR
+# and measures the sound captured from ALSA.
+#   song     DIR holds patches.cfg: the song must be heard;
+#   silent   DIR holds no patches.cfg: only the effects, and the chosen seed
+#            makes no effect sound in that time, so near silence;
+#   nopats   DIR holds the nine files, and this script adds a patches.cfg whose
+#            patches are not installed: silent, and the game plays as usual.
+# Seed 4 (GOBBLEDOT_TIME through the fixed-time preload) hits nothing, flower,
+# heart nor ball, in the first 6 seconds with no key held.
+set -euo pipefail
+case=$1 game=$2 dir=$3 fixedtime=$4
+seconds=3.5
+fail() { echo "FAIL ($case): $*" >&2; exit 1; }
+
+if [ "$case" = nopats ]; then
+  mkdir "$XRUN_DIR/nopats"
+  for f in "$dir"/*.bmp "$dir"/*.wav "$dir"/*.mid; do ln -s "$f" "$XRUN_DIR/nopats/"; done
+  sed 's|^dir .*|dir /nonexistent/freepats|' /etc/timidity/freepats.cfg > "$XRUN_DIR/timidity.cfg"
+  "$(dirname "$0")/../../tools/patches.sh" "$XRUN_DIR/timidity.cfg" "$XRUN_DIR/nopats/patches.cfg"
+  dir=$XRUN_DIR/nopats
+fi
+[ -f "$dir/patches.cfg" ] || [ "$case" = silent ] || fail "no patches.cfg in $dir"
+[ ! -f "$dir/patches.cfg" ] || [ "$case" != silent ] || fail "a patches.cfg in $dir"
+
+# A 441-frame fragment makes the library write to the capture in real time
+# (otherwise it runs ahead of the game); it comes from the user's allegro.cfg,
+# which the game's own patch setting must leave in force.
+mkdir -p "$XRUN_DIR/home"
+printf '[sound]\nalsa_fragsize = 441\n' > "$XRUN_DIR/home/allegro.cfg"
+
+cd "$dir"
+HOME=$XRUN_DIR/home LD_PRELOAD=$fixedtime GOBBLEDOT_TIME=4 "$game" 2> "$XRUN_DIR/stderr" &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --class allegro | head -n1) || true
+[ -n "$wid" ] || { kill "$pid" 2>/dev/null; cat "$XRUN_DIR/stderr" >&2; fail "no window"; }
+
+# Play until the capture holds the seconds to measure.
+want=$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 44100 * 4 }')
+for _ in $(seq 300); do
+  [ "$(stat -c %s "$XRUN_CAPTURE" 2>/dev/null || echo 0)" -ge "$want" ] && break
+  sleep 0.1
+done
+xdotool keydown --window "$wid" Escape
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the game ended with status $status"
+[ "$(stat -c %s "$XRUN_CAPTURE")" -ge "$want" ] || fail "the capture holds less than $seconds s"
+[ "$(grep -c '^--$' "$XMESSAGE_LOG")" = 1 ] || { cat "$XMESSAGE_LOG" >&2; fail "a box besides the welcome box"; }
+
+stats=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$XRUN_CAPTURE" -n trim 0 "$seconds" stats 2>&1)
+rms=$(awk '/^RMS lev dB/ { print $4 }' <<<"$stats")
+peak=$(awk '/^Pk lev dB/ { print $4 }' <<<"$stats")
+echo "$case: first $seconds s: RMS $rms dBFS, peak $peak dBFS"
+loud() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v != "-inf" && v + 0 > t) }'; }
+case $case in
+  song) loud "$rms" -40 || fail "the song is not heard (RMS $rms dBFS)" ;;
+  silent|nopats) ! loud "$peak" -60 || fail "sound where only silence was expected (peak $peak dBFS)" ;;
+  *) fail "unknown case" ;;
+esac
