@@ -1,0 +1,418 @@
+#!/usr/bin/env bash
+# e2e.sh CASE: one end-to-end case, played on the built game from outside, under
+# tests/harness/xrun (a display, a sound capture and a scratch folder of its own).
+# Only the window, key events, screenshots, the captured sound, the exit status
+# and the program's output are used. Needs in the environment: GAME (the game),
+# TOOL (e2etool), FIXEDTIME (the time() preload that fixes the seed) and DATA (the
+# game's data folder); E2E_KEEP, when set, is where a failed case leaves pictures.
+set -uo pipefail
+case_=${1:?usage: e2e.sh CASE}
+: "${GAME:?}" "${TOOL:?}" "${FIXEDTIME:?}" "${DATA:?}" "${XRUN_DIR:?run me under xrun}"
+work=$XRUN_DIR
+export E2E_DIR=$work
+PATH="$(cd "$(dirname "$0")" && pwd)/bin:$PATH"
+
+# Seeds (the fixed time() of the run), each chosen for what its game does with no
+# key pressed or with one arrow held from the first frame on:
+# - START: the first frame shows a heart, and no two sprites overlap.
+# - QUIET: no sound and no ball within a sprite's width of the hero for 300
+#   frames, idle or with any one arrow held.
+# - HIT: a ball meets the hero in frame 72, the only sound before it is the
+#   hit's; the hero is thrown to a free place and the last life is gone.
+# - LEFT, CENTRE, RIGHT: the first sound is two balls meeting on that side, and
+#   every sound in the next 200 frames is a meeting on the same side.
+START=1767226777
+QUIET=1767226233
+HIT=1767225731
+LEFT=1767225690
+CENTRE=1767225673
+RIGHT=1767225738
+
+WELCOME="Gobbledot v.1.0 
+
+ Arrow keys move Gobbledot, Esc quits 
+
+ Click OK to start!"
+GAMEOVER="GAME OVER!"
+CHOICE="Press ESC to quit or SPACE for another game"
+FILES="gobbledot.bmp ball.bmp flower.bmp heart.bmp ouch.wav applause.wav boing.wav cheer.wav tunex.mid"
+
+# ---------------------------------------------------------------------------
+# Checks
+# ---------------------------------------------------------------------------
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+check() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+# at least A >= B, for decimals
+atleast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 >= b + 0) }'; }
+
+# ---------------------------------------------------------------------------
+# Running the game
+# ---------------------------------------------------------------------------
+pid=
+# launch SEED DIR: starts the game in DIR with time() fixed at SEED; the library
+# reads $work/home/allegro.cfg, where the capture is made to run in real time.
+launch() {
+  mkdir -p "$work/home"
+  printf '[sound]\nalsa_fragsize = 441\n%s\n' "${CFG:-}" > "$work/home/allegro.cfg"
+  rm -f "$work/welcome" "$work/go" "$work/status" "$work/pid"
+  : > "$XMESSAGE_LOG"
+  (
+    cd "$2" || exit
+    env ${NODISPLAY:+-u DISPLAY} HOME="$work/home" LD_PRELOAD="$FIXEDTIME" GOBBLEDOT_TIME="$1" \
+      "$GAME" >"$work/out" 2>"$work/err" &
+    echo $! > "$work/pid"
+    wait $!
+    echo $? > "$work/status"
+  ) &
+  while [ ! -s "$work/pid" ]; do sleep 0.01; done
+  pid=$(cat "$work/pid")
+}
+
+# start SEED: launch in $DATA and wait for the welcome box (held until `go`).
+start() {
+  launch "$1" "$DATA"
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ -e "$work/welcome" ] && break
+    [ -e "$work/status" ] && break
+    sleep 0.05
+  done
+  if [ ! -e "$work/welcome" ]; then
+    fail "the welcome box did not open"
+    cat "$work/out" "$work/err"
+    finish
+  fi
+  wid=$(xdotool search --class allegro | head -n 1)
+}
+go() { touch "$work/go"; }                     # OK on the welcome box
+down() { for k; do xdotool keydown --window "$wid" "$k"; done 2>/dev/null; }
+up() { for k; do xdotool keyup --window "$wid" "$k"; done 2>/dev/null; }
+shot() { xwd -id "$wid" -silent > "$work/$1.xwd" 2>/dev/null; }
+freeze() { kill -STOP "$pid"; sleep 0.05; }    # the window keeps the last frame
+thaw() { kill -CONT "$pid"; }
+
+# ended SECONDS: waits for the program to end; sets $status (or "none").
+ended() {
+  local i
+  for ((i = 0; i < $1 * 20; i++)); do
+    [ -s "$work/status" ] && break
+    sleep 0.05
+  done
+  if [ -s "$work/status" ]; then
+    status=$(cat "$work/status")
+  else
+    status=none
+    kill -KILL "$pid" 2>/dev/null
+  fi
+}
+lacks() { ! grep -q "$@"; }
+nosignal() { lacks "due to signal" "$work/out" "$work/err"; }
+quitclean() {
+  ended 5
+  check "the program ends with status 0" [ "$status" = 0 ]
+  check "no signal was caught" nosignal
+}
+
+finish() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  if [ "$failed" != 0 ] && [ -n "${E2E_KEEP:-}" ]; then
+    mkdir -p "$E2E_KEEP/$case_"
+    for f in "$work"/*.xwd; do
+      [ -e "$f" ] && "$TOOL" ppm "$f" "$E2E_KEEP/$case_/$(basename "$f" .xwd).ppm"
+    done
+    cp "$work/out" "$work/err" "$XMESSAGE_LOG" "$E2E_KEEP/$case_/" 2>/dev/null
+    echo "pictures and output kept in $E2E_KEEP/$case_"
+  fi
+  [ "$failed" = 0 ] && echo "e2e $case_: passed" || echo "e2e $case_: FAILED"
+  exit "$failed"
+}
+
+# ---------------------------------------------------------------------------
+# Reading a screenshot
+# ---------------------------------------------------------------------------
+# textat SHOT X Y TEXT MOST: every pixel of the text is black, and at most the
+# share MOST of the rest of its box.
+textat() {
+  local r
+  r=$("$TOOL" text "$work/$1.xwd" "$2" "$3" "$4")
+  set -- $r "$5"
+  atleast "$2" 0.99 && atleast "$5" "$4"
+}
+# textis: the text stands there, and nothing else in its box.
+textis() { textat "$@" 0.01; }
+# texton: the text stands there, over whatever lies around it (not a black window).
+texton() { textat "$@" 0.5; }
+textoff() { ! texton "$@"; }
+# places SHOT SPRITE: "X Y" of every place where the sprite shows whole.
+places() { "$TOOL" find "$work/$1.xwd" "$DATA/$2" | awk '$3 >= 0.99 { print $1, $2 }'; }
+shows() { atleast "$("$TOOL" sprite "$work/$1.xwd" "$DATA/$2" "$3" "$4")" 0.99; }
+same() { [ "$("$TOOL" differ "$work/$1.xwd" "$work/$2.xwd")" = 0 ]; }
+# shotuntil SECONDS SHOT TEST...: screenshots until TEST holds.
+shotuntil() {
+  local secs=$1 name=$2 i
+  shift 2
+  for ((i = 0; i < secs * 10; i++)); do
+    shot "$name"
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+scoreis() { textis "$1" 0 0 "Score: $2    Lives: $3"; }
+gameover() { texton "$1" 270 240 "$GAMEOVER" && texton "$1" 130 260 "$CHOICE"; }
+
+# ---------------------------------------------------------------------------
+# Cases
+# ---------------------------------------------------------------------------
+
+# The welcome box over a black window, then the first frame of a game. With ESC
+# and SPACE held every pass of the loop sets up a new game and draws its first
+# frame without playing it, so the window keeps showing that frame.
+case_startup() {
+  start $START
+  check "the window is 640 by 480" [ "$(xdotool getwindowgeometry "$wid" | grep -o '[0-9]*x[0-9]*')" = 640x480 ]
+  check "the window is black behind the welcome box" \
+    [ "$("$TOOL" black "$work/behind.xwd")" = 1.0000 ]
+  check "the welcome box says exactly its text" \
+    [ "$(cat "$XMESSAGE_LOG")" = "$(printf '%s\n' -buttons OK:101 -default OK -center "$WELCOME"$'\n' --)" ]
+  down Escape space
+  go
+  sleep 0.5
+  shot first
+  sleep 0.3
+  shot again
+  check "every new game shows the same first frame" same first again
+  check "the background is white" atleast "$("$TOOL" white "$work/first.xwd")" 0.9
+  check "the score line says Score: 0    Lives: 1" scoreis first 0 1
+  check "the hero stands at 320,240" shows first gobbledot.bmp 320 240
+  local want
+  want=$("$TOOL" predict $START)
+  echo "$want" | sed 's/^/predicted: /'
+  check "the four balls stand where the seed puts them, and only there" \
+    [ "$(places first ball.bmp | sort)" = "$(echo "$want" | awk '/^b/ { print $2, $3 }' | sort)" ]
+  check "the flower stands where the seed puts it" \
+    [ "$(places first flower.bmp)" = "$(echo "$want" | awk '/^flower/ { print $2, $3 }')" ]
+  check "the heart the first frame rolled stands where the seed puts it" \
+    [ "$(places first heart.bmp)" = "$(echo "$want" | awk '/^heart/ { print $2, $3 }')" ]
+  check "no game-over lines" textoff first 270 240 "$GAMEOVER"
+  up space   # ESC still held: the program ends
+  quitclean
+}
+
+# Each arrow held from the first frame on moves the hero in steps of 3 up to its
+# bound, and no further. SPACE stays held: ESC then means "a new game" and its
+# release starts play with the arrow already down, so every run is the same.
+case_keys() {
+  start $QUIET
+  down Escape space
+  go
+  sleep 0.3
+  local key bx by dx dy pos x y
+  while read -r key bx by dx dy; do
+    down "$key"
+    up Escape
+    sleep 0.3
+    freeze
+    shot "$key-on"
+    thaw
+    pos=$(places "$key-on" gobbledot.bmp)
+    read -r x y <<< "$pos"
+    echo "$key: hero at ${pos:-nowhere} during the move"
+    check "$key: the hero is on its way in steps of 3" onway "${x:-0}" "${y:-0}" "$bx" "$by" "$dx" "$dy"
+    check "$key: the hero reaches $bx,$by" shotuntil 5 "$key-end" shows "$key-end" gobbledot.bmp "$bx" "$by"
+    sleep 0.3
+    shot "$key-after"
+    check "$key: and goes no further" [ "$(places "$key-after" gobbledot.bmp)" = "$bx $by" ]
+    check "$key: the score line still says Lives: 1" scoreis "$key-after" 0 1
+    down Escape
+    up "$key"
+    sleep 0.2
+  done <<'ROWS'
+Right 617 240 1 0
+Left 2 240 -1 0
+Up 320 3 0 -1
+Down 320 459 0 1
+ROWS
+  up space
+  quitclean
+}
+# onway X Y BX BY DX DY: strictly between the start (320,240) and the bound, on the
+# line of the move, a whole number of steps of 3 from the start.
+onway() {
+  local x=$1 y=$2 bx=$3 by=$4 dx=$5 dy=$6
+  local along=$(((x - 320) * dx + (y - 240) * dy)) across=$(((x - 320) * dy + (y - 240) * dx))
+  local span=$(((bx - 320) * dx + (by - 240) * dy))
+  [ "$across" = 0 ] && [ "$along" -gt 0 ] && [ "$along" -lt "$span" ] && [ $((along % 3)) = 0 ]
+}
+
+# With no key pressed a ball meets the hero: the only life goes, "ouch" is heard,
+# the hero is thrown, and the game-over lines stand over that last frame. SPACE
+# plays the same game again to the same end; ESC then quits.
+case_hit() {
+  CFG="midi_card = 0" start $HIT
+  go
+  check "the game ends with the game-over lines" shotuntil 8 over gameover over
+  check "the score line says Score: 0    Lives: 0" scoreis over 0 0
+  local pos
+  pos=$(places over gobbledot.bmp)
+  echo "hero thrown to ${pos:-nowhere}"
+  check "the hero was thrown away from the middle" [ -n "$pos" -a "$pos" != "320 240" ]
+  check "to a place two of the seed's draws give" drawn $HIT ${pos:-0 0}
+  sleep 0.5
+  shot still
+  check "nothing moves on the game-over screen" same over still
+
+  cp "$XRUN_CAPTURE" "$work/hit.raw"
+  local heard
+  heard=$("$TOOL" sound "$work/hit.raw" "$DATA/ouch.wav" | awk '$2 >= 0.9')
+  echo "ouch heard (seconds, match, left, right): ${heard:-never}"
+  check "ouch is heard once, in the centre" centred "$heard"
+
+  down space
+  sleep 0.1
+  up space
+  sleep 0.25
+  freeze
+  shot new
+  thaw
+  check "SPACE starts a new game: Score: 0    Lives: 1" scoreis new 0 1
+  check "with no game-over lines" textoff new 270 240 "$GAMEOVER"
+  check "and the balls move again, to the same end" shotuntil 8 over2 gameover over2
+  check "the same last frame as the first time" same over over2
+  down Escape
+  quitclean
+}
+drawn() { "$TOOL" thrown "$@" > /dev/null; }
+# centred LINES: exactly one line "T NCC LEFT RIGHT" whose two gains are within 20%.
+centred() {
+  [ "$(echo "$1" | grep -c .)" = 1 ] &&
+    echo "$1" | awk '{ exit !($3 > 0.05 && $3 < 1.2 * $4 && $4 < 1.2 * $3) }'
+}
+
+# ESC during play with a life left ends the program at once: no game-over lines.
+case_esc() {
+  start $QUIET
+  go
+  sleep 1
+  shot play
+  check "playing, with a life" scoreis play 0 1
+  down Escape
+  local i lines=0
+  for ((i = 0; i < 50; i++)); do
+    shot after || break
+    texton after 270 240 "$GAMEOVER" && lines=1
+    sleep 0.02
+  done
+  check "no game-over lines after ESC" [ "$lines" = 0 ]
+  quitclean
+}
+
+# Two balls meeting: boing, panned by where they met. Music is switched off
+# through the library's configuration, so the capture holds the effects alone.
+case_boing() {
+  local side=$1 seed=$2
+  CFG="midi_card = 0" start "$seed"
+  go
+  sleep 1.5
+  down Escape
+  quitclean
+  local heard
+  heard=$("$TOOL" sound "$XRUN_CAPTURE" "$DATA/boing.wav" | awk '$2 >= 0.8')
+  echo "boing heard (seconds, match, left, right):"
+  echo "${heard:-never}"
+  check "boing is heard" [ -n "$heard" ]
+  check "every boing on the $side" panned "$side" "$heard"
+  check "no ouch" [ -z "$("$TOOL" sound "$XRUN_CAPTURE" "$DATA/ouch.wav" | awk '$2 >= 0.8')" ]
+}
+panned() {
+  echo "$2" | awk -v side="$1" '
+    side == "left"   && !($3 > 4 * $4) { bad = 1 }
+    side == "right"  && !($4 > 4 * $3) { bad = 1 }
+    side == "centre" && !($3 < 1.2 * $4 && $4 < 1.2 * $3) { bad = 1 }
+    END { exit bad }'
+}
+
+# The song plays from the start of a game, when the game has a patch set for the
+# library's synthesiser (a patches.cfg beside its data); without one it is silent
+# by design, and this case is skipped.
+case_music() {
+  if [ ! -e "$DATA/patches.cfg" ]; then
+    echo "skipped: $DATA has no patches.cfg, so the game plays no music"
+    exit 77
+  fi
+  start $QUIET
+  sleep 0.6   # the welcome box stays open a while: silence
+  go
+  sleep 3
+  down Escape
+  quitclean
+  local t begin
+  begin=$(for t in $(seq 0 0.05 1.5); do
+    echo "$t $("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(echo "$t + 0.05" | bc)")"
+  done | awk '$2 > 0.01 { print $1; exit }')
+  echo "sound begins at ${begin:-never} s"
+  check "silence while the welcome box is open" atleast "${begin:-0}" 0.4
+  check "then music, all through the game" music_from "${begin:-0}"
+}
+music_from() {
+  local t
+  for t in 0 0.5 1 1.5 2; do
+    t=$(echo "$1 + $t" | bc)
+    atleast "$("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(echo "$t + 0.5" | bc)")" 0.01 || return 1
+  done
+}
+
+# An asset file missing, or not what its name says: a box names the file and the
+# folder, and the program ends with status 1 before the welcome box, at once.
+case_faults() {
+  local how=$1 f dir
+  for f in $FILES; do
+    dir="$work/data-$f"
+    mkdir -p "$dir"
+    cp -r "$DATA"/. "$dir"
+    case $how in
+      missing) rm "$dir/$f" ;;
+      corrupt) echo "This is not what its name says." > "$dir/$f" ;;
+    esac
+    launch $QUIET "$dir"
+    ended 5
+    check "$how $f: status 1" [ "$status" = 1 ]
+    check "$how $f: the box names it and its folder" grep -qxF "Couldn't load $f from $dir" "$XMESSAGE_LOG"
+    check "$how $f: no welcome box" lacks "Click OK" "$XMESSAGE_LOG"
+    check "$how $f: no signal caught" nosignal
+    rm -rf "$dir"
+  done
+}
+
+# No display: the library cannot start; the graphics failure text, status 1.
+case_nodisplay() {
+  NODISPLAY=1 launch $QUIET "$DATA"
+  ended 5
+  echo "said: $(cat "$work/out")"
+  check "status 1" [ "$status" = 1 ]
+  check "the graphics failure text" grep -q "^Couldn't set gfx mode: " "$work/out"
+  check "no welcome text" lacks "Click OK" "$work/out"
+  check "no signal caught" nosignal
+}
+
+trap 'kill -KILL $pid 2>/dev/null' EXIT
+case $case_ in
+  startup) case_startup ;;
+  keys) case_keys ;;
+  hit) case_hit ;;
+  esc) case_esc ;;
+  boing-left) case_boing left $LEFT ;;
+  boing-centre) case_boing centre $CENTRE ;;
+  boing-right) case_boing right $RIGHT ;;
+  music) case_music ;;
+  missing) case_faults missing ;;
+  corrupt) case_faults corrupt ;;
+  nodisplay) case_nodisplay ;;
+  *) echo "unknown case $case_" >&2; exit 2 ;;
+esac
+finish

@@ -1,0 +1,394 @@
+// e2etool: what the end-to-end tests need to read a running game from outside.
+// It never touches the game: it reads screenshots (XWD dumps of the window), the
+// ALSA capture and the asset files, predicts the seed's draws with glibc's rand(),
+// reads the sprites with the library's own loader, and uses the library's default
+// palette and font as the reference for what the window shows.
+//
+//   e2etool predict SEED              first frame of a game seeded SEED:
+//                                     "b1 X Y" .. "b4 X Y", "flower X Y", "heart X Y"
+//   e2etool thrown SEED X Y           index N of the draw pair (rand()%640, rand()%480)
+//                                     that puts the hero at X,Y; status 1 if none
+//   e2etool sprite SHOT BMP X Y       share of BMP's opaque pixels shown at X,Y
+//   e2etool find SHOT BMP             "X Y SHARE" of every place BMP shows (share >= 0.9)
+//   e2etool text SHOT X Y TEXT        "ink I stray S": share of TEXT's glyph pixels that
+//                                     are black, and of the rest of its box that is black
+//   e2etool white SHOT                share of white pixels
+//   e2etool black SHOT                share of black pixels
+//   e2etool differ SHOT1 SHOT2        number of pixels that differ
+//   e2etool ppm SHOT OUT              the screenshot as a PPM picture
+//   e2etool sound CAPTURE WAV         "T NCC LEFT RIGHT" of every place the sample is heard
+//                                     (seconds, match, gain in each channel)
+//   e2etool loudness CAPTURE FROM TO  RMS of the capture between two times (seconds)
+#include <allegro.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void die(const std::string &why)
+{
+    fprintf(stderr, "e2etool: %s\n", why.c_str());
+    exit(2);
+}
+
+std::vector<uint8_t> slurp(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        die("cannot read " + file);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots: an XWD dump of the game's window, as 0xRRGGBB pixels.
+// ---------------------------------------------------------------------------
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return px[(size_t)y * w + x]; }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+};
+
+uint32_t be32(const uint8_t *p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+int shift_of(uint32_t mask)
+{
+    int s = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        s++;
+    }
+    return s;
+}
+
+Shot readshot(const std::string &file)
+{
+    std::vector<uint8_t> d = slurp(file);
+    if (d.size() < 100)
+        die(file + ": not an XWD dump");
+    auto field = [&](int i) { return be32(&d[4 * i]); };
+    uint32_t header = field(0), format = field(2), bpp = field(11), stride = field(12);
+    uint32_t order = field(7), rmask = field(14), gmask = field(15), bmask = field(16);
+    uint32_t ncolors = field(19);
+    Shot s;
+    s.w = (int)field(4);
+    s.h = (int)field(5);
+    size_t start = header + 12 * (size_t)ncolors;
+    if (field(1) != 7 || format != 2 || (bpp != 32 && bpp != 24) ||
+        start + (size_t)stride * s.h > d.size())
+        die(file + ": an XWD dump of a kind this tool does not read");
+    int rs = shift_of(rmask), gs = shift_of(gmask), bs = shift_of(bmask);
+    s.px.resize((size_t)s.w * s.h);
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++) {
+            const uint8_t *p = &d[start + (size_t)y * stride + (size_t)x * (bpp / 8)];
+            uint32_t v = 0;
+            for (uint32_t b = 0; b < bpp / 8; b++)
+                v |= order == 0 ? (uint32_t)p[b] << (8 * b) : (uint32_t)p[b] << (8 * (bpp / 8 - 1 - b));
+            uint32_t r = (v & rmask) >> rs, g = (v & gmask) >> gs, bl = (v & bmask) >> bs;
+            s.px[(size_t)y * s.w + x] = r << 16 | g << 8 | bl;
+        }
+    return s;
+}
+
+const uint32_t WHITE = 0xffffff, BLACK = 0x000000;
+
+// The colour that palette index i shows as in the game's 8-bit window.
+uint32_t shown(int i)
+{
+    const RGB &c = default_palette[i];
+    auto up = [](int v) { return (uint32_t)((v << 2) | (v >> 4)); };
+    return up(c.r) << 16 | up(c.g) << 8 | up(c.b);
+}
+
+// A sprite as the window shows it: its opaque pixels with their colours.
+struct Sprite {
+    int w = 0, h = 0;
+    struct Pixel {
+        int x, y;
+        uint32_t rgb;
+    };
+    std::vector<Pixel> px;
+};
+
+Sprite loadsprite(const std::string &file)
+{
+    BITMAP *b = load_bitmap(file.c_str(), NULL);
+    if (!b)
+        die("cannot load " + file);
+    Sprite sp;
+    sp.w = b->w;
+    sp.h = b->h;
+    for (int y = 0; y < b->h; y++)
+        for (int x = 0; x < b->w; x++)
+            if (int i = getpixel(b, x, y))
+                sp.px.push_back({x, y, shown(i)});
+    destroy_bitmap(b);
+    return sp;
+}
+
+// Share of the sprite's opaque pixels (those inside the shot) shown as they should
+// be; 0 as soon as more than the share `miss` of them are wrong.
+double spriteshare(const Shot &s, const Sprite &sp, int x0, int y0, double miss = 1.0)
+{
+    int seen = 0, wrong = 0, most = (int)(miss * sp.px.size());
+    for (const Sprite::Pixel &p : sp.px) {
+        if (!s.inside(x0 + p.x, y0 + p.y))
+            continue;
+        seen++;
+        if (s.at(x0 + p.x, y0 + p.y) != p.rgb && ++wrong > most)
+            return 0.0;
+    }
+    return seen ? (double)(seen - wrong) / seen : 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Sound: the capture is raw 44100 Hz stereo S16_LE; samples are PCM WAV files.
+// Both are brought to 11025 Hz mono for matching.
+// ---------------------------------------------------------------------------
+const int RATE = 11025;
+
+struct Stereo {
+    std::vector<float> left, right;
+};
+
+Stereo readcapture(const std::string &file)
+{
+    std::vector<uint8_t> d = slurp(file);
+    Stereo s;
+    size_t frames = d.size() / 4, out = frames / 4;
+    s.left.resize(out);
+    s.right.resize(out);
+    for (size_t i = 0; i < out; i++) {
+        float l = 0, r = 0;
+        for (int k = 0; k < 4; k++) {
+            const uint8_t *p = &d[(4 * i + k) * 4];
+            l += (int16_t)(p[0] | p[1] << 8) / 32768.0f;
+            r += (int16_t)(p[2] | p[3] << 8) / 32768.0f;
+        }
+        s.left[i] = l / 4;
+        s.right[i] = r / 4;
+    }
+    return s;
+}
+
+uint32_t le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+uint16_t le16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+std::vector<float> readwav(const std::string &file)
+{
+    std::vector<uint8_t> d = slurp(file);
+    if (d.size() < 12 || memcmp(&d[0], "RIFF", 4) || memcmp(&d[8], "WAVE", 4))
+        die(file + ": not a WAV file");
+    int channels = 0, rate = 0, bits = 0;
+    std::vector<float> mono;
+    for (size_t p = 12; p + 8 <= d.size();) {
+        uint32_t len = le32(&d[p + 4]);
+        const uint8_t *c = &d[p + 8];
+        if (p + 8 + len > d.size())
+            len = (uint32_t)(d.size() - p - 8);
+        if (!memcmp(&d[p], "fmt ", 4)) {
+            channels = le16(c + 2);
+            rate = (int)le32(c + 4);
+            bits = le16(c + 14);
+        } else if (!memcmp(&d[p], "data", 4)) {
+            if (!channels || (bits != 8 && bits != 16))
+                die(file + ": a WAV format this tool does not read");
+            size_t frame = (size_t)channels * bits / 8;
+            for (size_t f = 0; f + frame <= len; f += frame) {
+                float sum = 0;
+                for (int ch = 0; ch < channels; ch++)
+                    sum += bits == 8 ? (c[f + ch] - 128) / 128.0f
+                                     : (int16_t)le16(c + f + 2 * ch) / 32768.0f;
+                mono.push_back(sum / channels);
+            }
+        }
+        p += 8 + len + (len & 1);
+    }
+    if (mono.empty() || rate <= 0)
+        die(file + ": no sound in it");
+    // Linear resampling to the matching rate.
+    std::vector<float> out;
+    double step = (double)rate / RATE;
+    for (double t = 0; t + 1 < mono.size(); t += step) {
+        size_t i = (size_t)t;
+        double f = t - i;
+        out.push_back((float)(mono[i] * (1 - f) + mono[i + 1] * f));
+    }
+    return out;
+}
+
+// Every place where the sample is heard in the capture: normalised cross-correlation
+// of the sample with the capture's mid signal, then the sample's gain in each channel
+// there (a least-squares fit, which music or other sounds around it barely move).
+void findsound(const Stereo &cap, const std::vector<float> &s)
+{
+    size_t n = s.size(), m = cap.left.size();
+    if (m < n)
+        return;
+    std::vector<float> mid(m);
+    std::vector<double> energy(m + 1, 0.0);
+    for (size_t i = 0; i < m; i++) {
+        mid[i] = (cap.left[i] + cap.right[i]) / 2;
+        energy[i + 1] = energy[i] + (double)mid[i] * mid[i];
+    }
+    double ss = 0;
+    for (float v : s)
+        ss += (double)v * v;
+    std::vector<float> ncc(m - n + 1, 0.0f);
+    for (size_t t = 0; t + n <= m; t++) {
+        double e = energy[t + n] - energy[t];
+        if (e < 1e-9 * n)
+            continue;
+        double dot = 0;
+        for (size_t k = 0; k < n; k++)
+            dot += (double)mid[t + k] * s[k];
+        ncc[t] = (float)(dot / std::sqrt(e * ss));
+    }
+    for (size_t t = 0; t < ncc.size(); t++) {
+        if (ncc[t] < 0.5f)
+            continue;
+        size_t lo = t > n / 2 ? t - n / 2 : 0, hi = std::min(ncc.size(), t + n / 2 + 1);
+        if (*std::max_element(ncc.begin() + lo, ncc.begin() + hi) > ncc[t] ||
+            std::find_if(ncc.begin() + lo, ncc.begin() + t, [&](float v) { return v == ncc[t]; }) !=
+                ncc.begin() + t)
+            continue;
+        double dl = 0, dr = 0;
+        for (size_t k = 0; k < n; k++) {
+            dl += (double)cap.left[t + k] * s[k];
+            dr += (double)cap.right[t + k] * s[k];
+        }
+        printf("%.3f %.3f %.4f %.4f\n", (double)t / RATE, ncc[t], dl / ss, dr / ss);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        die("the library would not start");
+    set_color_depth(8);
+    std::vector<std::string> a(argv + 1, argv + argc);
+    auto need = [&](size_t n) {
+        if (a.size() != n)
+            die("wrong number of arguments for " + (a.empty() ? std::string("(none)") : a[0]));
+    };
+    if (a.empty())
+        die("no command");
+    const std::string &cmd = a[0];
+
+    if (cmd == "predict") {
+        need(2);
+        srand((unsigned)strtoul(a[1].c_str(), nullptr, 10));
+        for (int i = 1; i <= 4; i++) {
+            int x = rand() % 640;
+            int y = rand() % 480;
+            printf("b%d %d %d\n", i, x, y);
+        }
+        int fx = rand() % 640;
+        int fy = rand() % 480;
+        printf("flower %d %d\n", fx, fy);
+        int hx = -50, hy = -50;
+        if ((int16_t)(rand() % 640) % 300 == 0) {
+            hx = rand() % 640;
+            hy = rand() % 480;
+        }
+        printf("heart %d %d\n", hx, hy);
+    } else if (cmd == "thrown") {
+        need(4);
+        srand((unsigned)strtoul(a[1].c_str(), nullptr, 10));
+        int x = atoi(a[2].c_str()), y = atoi(a[3].c_str());
+        std::vector<int> r;
+        for (int i = 0; i < 20000; i++)
+            r.push_back(rand());
+        for (int i = 10; i + 1 < (int)r.size(); i++)
+            if (r[i] % 640 == x && r[i + 1] % 480 == y) {
+                printf("%d\n", i);
+                return 0;
+            }
+        return 1;
+    } else if (cmd == "sprite") {
+        need(5);
+        Shot s = readshot(a[1]);
+        printf("%.3f\n", spriteshare(s, loadsprite(a[2]), atoi(a[3].c_str()), atoi(a[4].c_str())));
+    } else if (cmd == "find") {
+        need(3);
+        Shot s = readshot(a[1]);
+        Sprite b = loadsprite(a[2]);
+        for (int y = -b.h + 1; y < s.h; y++)
+            for (int x = -b.w + 1; x < s.w; x++) {
+                double share = spriteshare(s, b, x, y, 0.1);
+                if (share >= 0.9)
+                    printf("%d %d %.3f\n", x, y, share);
+            }
+    } else if (cmd == "text") {
+        need(5);
+        Shot s = readshot(a[1]);
+        int x0 = atoi(a[2].c_str()), y0 = atoi(a[3].c_str());
+        BITMAP *t = create_bitmap(text_length(font, a[4].c_str()), text_height(font));
+        clear_to_color(t, 0);
+        textout_ex(t, font, a[4].c_str(), 0, 0, 1, -1);
+        int glyph = 0, ink = 0, rest = 0, stray = 0;
+        for (int y = 0; y < t->h; y++)
+            for (int x = 0; x < t->w; x++) {
+                if (!s.inside(x0 + x, y0 + y))
+                    continue;
+                bool black = s.at(x0 + x, y0 + y) == BLACK;
+                if (getpixel(t, x, y)) {
+                    glyph++;
+                    ink += black;
+                } else {
+                    rest++;
+                    stray += black;
+                }
+            }
+        printf("ink %.3f stray %.3f\n", glyph ? (double)ink / glyph : 0.0, rest ? (double)stray / rest : 0.0);
+    } else if (cmd == "white" || cmd == "black") {
+        need(2);
+        Shot s = readshot(a[1]);
+        uint32_t c = cmd == "white" ? WHITE : BLACK;
+        printf("%.4f\n", (double)std::count(s.px.begin(), s.px.end(), c) / s.px.size());
+    } else if (cmd == "differ") {
+        need(3);
+        Shot s = readshot(a[1]), t = readshot(a[2]);
+        if (s.w != t.w || s.h != t.h)
+            die("the two shots differ in size");
+        size_t n = 0;
+        for (size_t i = 0; i < s.px.size(); i++)
+            n += s.px[i] != t.px[i];
+        printf("%zu\n", n);
+    } else if (cmd == "ppm") {
+        need(3);
+        Shot s = readshot(a[1]);
+        std::ofstream out(a[2], std::ios::binary);
+        out << "P6\n" << s.w << " " << s.h << "\n255\n";
+        for (uint32_t p : s.px)
+            out << (char)(p >> 16) << (char)(p >> 8) << (char)p;
+    } else if (cmd == "sound") {
+        need(3);
+        findsound(readcapture(a[1]), readwav(a[2]));
+    } else if (cmd == "loudness") {
+        need(4);
+        Stereo c = readcapture(a[1]);
+        size_t from = (size_t)(atof(a[2].c_str()) * RATE), to = (size_t)(atof(a[3].c_str()) * RATE);
+        to = std::min(to, c.left.size());
+        double sum = 0;
+        for (size_t i = from; i < to; i++)
+            sum += (c.left[i] * c.left[i] + c.right[i] * c.right[i]) / 2;
+        printf("%.5f\n", to > from ? std::sqrt(sum / (to - from)) : 0.0);
+    } else {
+        die("unknown command " + cmd);
+    }
+    return 0;
+}
