@@ -66,4 +66,10 @@ while read -r pat; do
   case $pat in /*) ;; *) fail "relative patch path $pat" ;; esac
   [ -f "$pat" ] || fail "patches.cfg names a missing $pat"
 done < "$tmp/pats"
+# freepats names each instrument file by its General MIDI program counted from
+# 0; the synthesiser counts from 1.
+awk '/begin_multipatch/ { d = 1; next } /end_multipatch/ { d = 0; next }
+  !d { f = $2; sub(/.*\//, "", f); if ($1 != substr(f, 1, 3) + 1) { print; bad = 1 } }
+  END { exit bad }' "$cfg" > "$tmp/misnumbered" ||
+  fail "instruments not at their program number + 1: $(head -3 "$tmp/misnumbered")"
 echo "ok: $(wc -l < "$tmp/pats") patches"
