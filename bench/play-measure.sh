@@ -12,13 +12,13 @@
 # are checked first by replaying those games with the game's own code
 # (gobbledot_seeds). Environment: GOBBLEDOT_BUILD (build folder, default
 # build-bench, configured and built here unless GOBBLEDOT_NOBUILD=1), GOBBLEDOT
-# (the game binary to measure, default the build's), GOBBLEDOT_DATA (default
-# data/), SECS (default 10).
+# (the game binary to measure, default the build's), GOBBLEDOT_DATA (the folder it
+# runs in, default the build's data/, as tools/play.sh), SECS (default 10).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
-data=${GOBBLEDOT_DATA:-$top/data}
+data=${GOBBLEDOT_DATA:-$build/data}
 secs=${SECS:-10}
 fixedtime=$build/tests/harness/libfixedtime.so
 quiet=1767225633  # no ball reaches the hero in 1500 frames (21 s)
@@ -52,7 +52,7 @@ fi
 runs=${1:-3}
 if [ "${GOBBLEDOT_NOBUILD:-0}" != 1 ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGOBBLEDOT_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target gobbledot gobbledot_seeds fixedtime >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target gobbledot gobbledot_data gobbledot_seeds fixedtime >/dev/null
 fi
 xrun=$top/tests/harness/xrun
 
@@ -71,16 +71,16 @@ for scene in play over; do
   for _ in $(seq "$runs"); do "$xrun" "$0" --run "$scene" "$seed" 2>/dev/null; done |
   awk -v scene="$scene" '
     { for (c = 1; c <= 4; c++) v[c, NR] = $c }
-    function spread(c,   i, j, n, a, t) {
+    function spread(c, f,   i, j, n, a, t) {
       n = NR; for (i = 1; i <= n; i++) a[i] = v[c, i]
       for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j-1] > a[j]; j--) { t = a[j]; a[j] = a[j-1]; a[j-1] = t }
-      return sprintf("%s / %s / %s", a[1], (n % 2 ? a[(n+1)/2] : (a[n/2] + a[n/2+1]) / 2), a[n])
+      return sprintf(f " / " f " / " f, a[1], (n % 2 ? a[(n+1)/2] : (a[n/2] + a[n/2+1]) / 2), a[n])
     }
     END {
-      printf "%-5s start-up to welcome box (ms): %s\n", scene, spread(1)
-      printf "%-5s game CPU (%% of a core):       %s\n", scene, spread(2)
-      printf "%-5s X server CPU (%% of a core):   %s\n", scene, spread(3)
-      printf "%-5s game peak RSS (kB):           %s\n", scene, spread(4)
+      printf "%-5s start-up to welcome box (ms): %s\n", scene, spread(1, "%.1f")
+      printf "%-5s game CPU (%% of a core):       %s\n", scene, spread(2, "%.2f")
+      printf "%-5s X server CPU (%% of a core):   %s\n", scene, spread(3, "%.2f")
+      printf "%-5s game peak RSS (kB):           %s\n", scene, spread(4, "%d")
     }'
 done
 echo "targets: game under 3% of a core while playing; peak RSS under 16 MB (16384 kB); start-up under 150 ms"
