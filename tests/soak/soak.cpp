@@ -78,7 +78,7 @@ std::string broken(const Gobbledot_t &was, bool relocated)
 }
 
 // One seed: FRAMES frames of play; a game that runs out of lives is followed
-// by another, as SPACE would, reseeded from the same seed.
+// by another, as SPACE would, reseeded from a number made from the seed.
 void soak(long seed, long frames)
 {
     std::mt19937 keys(seed);
