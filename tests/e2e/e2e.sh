@@ -18,15 +18,21 @@ PATH="$(cd "$(dirname "$0")" && pwd)/bin:$PATH"
 # - QUIET: no sound and no ball within a sprite's width of the hero for 300
 #   frames, idle or with any one arrow held.
 # - HIT: a ball meets the hero in frame 72, the only sound before it is the
-#   hit's; the hero is thrown to a free place and the last life is gone.
-# - LEFT, CENTRE, RIGHT: the first sound is two balls meeting on that side, and
-#   every sound in the next 200 frames is a meeting on the same side.
+#   hit's; the hero is thrown to a free place and the last life is gone. The
+#   throw takes the seed's draws 82 and 83 (counting from 0): ten set up the
+#   game, and each of the 72 frames drawn before (the first one, then frames 1
+#   to 71) rolled once for the heart, which never showed.
+# - MEET213, MEET214, MEET425, MEET426: within 6 frames two balls meet, once, with the
+#   first of them at that x, on either side of the two bounds of the centre
+#   (213 is still left, 426 already right), and every sound of the first 200
+#   frames is a meeting on the same side.
 START=1767226777
 QUIET=1767226233
 HIT=1767225731
-LEFT=1767225690
-CENTRE=1767225673
-RIGHT=1767225738
+MEET213=1767315259
+MEET214=1767245898
+MEET425=1767354825
+MEET426=1767290436
 
 WELCOME="Gobbledot v.1.0 
 
@@ -47,8 +53,9 @@ check() {
   shift
   if "$@"; then echo "ok: $what"; else fail "$what"; fi
 }
-# at least A >= B, for decimals
+# atleast A B: A >= B; sum A B: A + B (decimals both)
 atleast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 >= b + 0) }'; }
+sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 
 # ---------------------------------------------------------------------------
 # Running the game
@@ -262,7 +269,7 @@ case_hit() {
   pos=$(places over gobbledot.bmp)
   echo "hero thrown to ${pos:-nowhere}"
   check "the hero was thrown away from the middle" [ -n "$pos" -a "$pos" != "320 240" ]
-  check "to a place two of the seed's draws give" drawn $HIT ${pos:-0 0}
+  check "to the place that draws 82 and 83 give" [ "$("$TOOL" thrown $HIT ${pos:-0 0})" = 82 ]
   sleep 0.5
   shot still
   check "nothing moves on the game-over screen" same over still
@@ -287,7 +294,6 @@ case_hit() {
   down Escape
   quitclean
 }
-drawn() { "$TOOL" thrown "$@" > /dev/null; }
 # centred LINES: exactly one line "T NCC LEFT RIGHT" whose two gains are within 20%.
 centred() {
   [ "$(echo "$1" | grep -c .)" = 1 ] &&
@@ -326,7 +332,7 @@ case_boing() {
   echo "boing heard (seconds, match, left, right):"
   echo "${heard:-never}"
   check "boing is heard" [ -n "$heard" ]
-  check "every boing on the $side" panned "$side" "$heard"
+  check "every boing panned $side" panned "$side" "$heard"
   check "no ouch" [ -z "$("$TOOL" sound "$XRUN_CAPTURE" "$DATA/ouch.wav" | awk '$2 >= 0.8')" ]
 }
 panned() {
@@ -353,7 +359,7 @@ case_music() {
   quitclean
   local t begin
   begin=$(for t in $(seq 0 0.05 1.5); do
-    echo "$t $("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(echo "$t + 0.05" | bc)")"
+    echo "$t $("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(sum "$t" 0.05)")"
   done | awk '$2 > 0.01 { print $1; exit }')
   echo "sound begins at ${begin:-never} s"
   check "silence while the welcome box is open" atleast "${begin:-0}" 0.4
@@ -362,8 +368,8 @@ case_music() {
 music_from() {
   local t
   for t in 0 0.5 1 1.5 2; do
-    t=$(echo "$1 + $t" | bc)
-    atleast "$("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(echo "$t + 0.5" | bc)")" 0.01 || return 1
+    t=$(sum "$1" "$t")
+    atleast "$("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(sum "$t" 0.5)")" 0.01 || return 1
   done
 }
 
@@ -406,9 +412,10 @@ case $case_ in
   keys) case_keys ;;
   hit) case_hit ;;
   esc) case_esc ;;
-  boing-left) case_boing left $LEFT ;;
-  boing-centre) case_boing centre $CENTRE ;;
-  boing-right) case_boing right $RIGHT ;;
+  boing-213) case_boing left $MEET213 ;;
+  boing-214) case_boing centre $MEET214 ;;
+  boing-425) case_boing centre $MEET425 ;;
+  boing-426) case_boing right $MEET426 ;;
   music) case_music ;;
   missing) case_faults missing ;;
   corrupt) case_faults corrupt ;;

@@ -6,8 +6,8 @@
 //
 //   e2etool predict SEED              first frame of a game seeded SEED:
 //                                     "b1 X Y" .. "b4 X Y", "flower X Y", "heart X Y"
-//   e2etool thrown SEED X Y           index N of the draw pair (rand()%640, rand()%480)
-//                                     that puts the hero at X,Y; status 1 if none
+//   e2etool thrown SEED X Y           index N of the first pair of draws N, N+1 (counted
+//                                     from 0) with rand()%640 == X and rand()%480 == Y
 //   e2etool sprite SHOT BMP X Y       share of BMP's opaque pixels shown at X,Y
 //   e2etool find SHOT BMP             "X Y SHARE" of every place BMP shows (share >= 0.9)
 //   e2etool text SHOT X Y TEXT        "ink I stray S": share of TEXT's glyph pixels that
@@ -312,7 +312,7 @@ int main(int argc, char **argv)
         std::vector<int> r;
         for (int i = 0; i < 20000; i++)
             r.push_back(rand());
-        for (int i = 10; i + 1 < (int)r.size(); i++)
+        for (int i = 0; i + 1 < (int)r.size(); i++)
             if (r[i] % 640 == x && r[i + 1] % 480 == y) {
                 printf("%d\n", i);
                 return 0;
