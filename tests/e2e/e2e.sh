@@ -22,10 +22,10 @@ PATH="$(cd "$(dirname "$0")" && pwd)/bin:$PATH"
 #   throw takes the seed's draws 82 and 83 (counting from 0): ten set up the
 #   game, and each of the 72 frames drawn before (the first one, then frames 1
 #   to 71) rolled once for the heart, which never showed.
-# - MEET213, MEET214, MEET425, MEET426: within 6 frames two balls meet, once, with the
+# - MEET213, MEET214, MEET425, MEET426: within 6 frames two balls meet with the
 #   first of them at that x, on either side of the two bounds of the centre
-#   (213 is still left, 426 already right), and every sound of the first 200
-#   frames is a meeting on the same side.
+#   (213 is still left, 426 already right), with no other meeting within 25
+#   frames; every sound of the first 200 frames is a meeting on the same side.
 START=1767226777
 QUIET=1767226233
 HIT=1767225731
