@@ -27,9 +27,15 @@ for launcher in "$prefix/games/gobbledot" "$XRUN_DIR/bin/gobbledot"; do
     kill "$game" 2>/dev/null; cat "$XMESSAGE_LOG" "$XRUN_DIR/stderr" >&2
     fail "$launcher opened no window"
   fi
-  xdotool keydown --window "$wid" Escape
+  # A key pressed while the window is still being set up can be lost: keep
+  # holding ESC down until the game is gone.
+  for _ in $(seq 100); do
+    kill -0 "$game" 2>/dev/null || break
+    xdotool keydown --window "$wid" Escape 2>/dev/null
+    sleep 0.2
+  done
+  kill -0 "$game" 2>/dev/null && { kill -9 "$game"; fail "$launcher did not quit on ESC"; }
   status=0
-  timeout 20 tail --pid="$game" -f /dev/null || { kill "$game"; fail "$launcher did not quit on ESC"; }
   wait "$game" || status=$?
   [ "$status" = 0 ] || fail "$launcher ended with status $status"
   grep -q 'Click OK to start!' "$XMESSAGE_LOG" || fail "$launcher showed no welcome box"
