@@ -5,6 +5,7 @@
 # window with the welcome box and no other, quit with ESC with status 0, and
 # leave the installed tree as it was.
 set -euo pipefail
+. "$(dirname "$0")/../harness/game.sh"
 build=$1
 prefix="$XRUN_DIR/my games/usr"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -22,21 +23,13 @@ for launcher in "$prefix/games/gobbledot" "$XRUN_DIR/bin/gobbledot"; do
   : > "$XMESSAGE_LOG"
   "$launcher" 2> "$XRUN_DIR/stderr" &
   game=$!
-  wid=$(timeout 20 xdotool search --sync --class allegro | head -n1) || true
-  if [ -z "$wid" ]; then
-    kill "$game" 2>/dev/null; cat "$XMESSAGE_LOG" "$XRUN_DIR/stderr" >&2
+  if ! wid=$(gamewindow "$game"); then
+    kill -9 "$game" 2>/dev/null; cat "$XMESSAGE_LOG" "$XRUN_DIR/stderr" >&2
     fail "$launcher opened no window"
   fi
-  # A key pressed while the window is still being set up can be lost: keep
-  # holding ESC down until the game is gone.
-  for _ in $(seq 100); do
-    kill -0 "$game" 2>/dev/null || break
-    xdotool keydown --window "$wid" Escape 2>/dev/null
-    sleep 0.2
-  done
-  kill -0 "$game" 2>/dev/null && { kill -9 "$game"; fail "$launcher did not quit on ESC"; }
   status=0
-  wait "$game" || status=$?
+  quitgame "$game" "$wid" 20 || status=$?
+  [ "$status" != 124 ] || fail "$launcher did not quit on ESC"
   [ "$status" = 0 ] || fail "$launcher ended with status $status"
   grep -q 'Click OK to start!' "$XMESSAGE_LOG" || fail "$launcher showed no welcome box"
   [ "$(grep -c '^--$' "$XMESSAGE_LOG")" = 1 ] || { cat "$XMESSAGE_LOG" >&2; fail "$launcher showed another box"; }

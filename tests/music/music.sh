@@ -9,6 +9,7 @@
 # Seed 4 (GOBBLEDOT_TIME through the fixed-time preload) hits nothing, flower,
 # heart nor ball, in the first 6 seconds with no key held.
 set -euo pipefail
+. "$(dirname "$0")/../harness/game.sh"
 case=$1 game=$2 dir=$3 fixedtime=$4
 seconds=3.5
 fail() { echo "FAIL ($case): $*" >&2; exit 1; }
@@ -32,8 +33,7 @@ printf '[sound]\nalsa_fragsize = 441\n' > "$XRUN_DIR/home/allegro.cfg"
 cd "$dir"
 HOME=$XRUN_DIR/home LD_PRELOAD=$fixedtime GOBBLEDOT_TIME=4 "$game" 2> "$XRUN_DIR/stderr" &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --class allegro | head -n1) || true
-[ -n "$wid" ] || { kill "$pid" 2>/dev/null; cat "$XRUN_DIR/stderr" >&2; fail "no window"; }
+wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$XRUN_DIR/stderr" >&2; fail "no window"; }
 
 # Play until the capture holds the seconds to measure.
 want=$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 44100 * 4 }')
@@ -41,9 +41,8 @@ for _ in $(seq 300); do
   [ "$(stat -c %s "$XRUN_CAPTURE" 2>/dev/null || echo 0)" -ge "$want" ] && break
   sleep 0.1
 done
-xdotool keydown --window "$wid" Escape
 status=0
-wait "$pid" || status=$?
+quitgame "$pid" "$wid" || status=$?
 [ "$status" = 0 ] || fail "the game ended with status $status"
 [ "$(stat -c %s "$XRUN_CAPTURE")" -ge "$want" ] || fail "the capture holds less than $seconds s"
 [ "$(grep -c '^--$' "$XMESSAGE_LOG")" = 1 ] || { cat "$XMESSAGE_LOG" >&2; fail "a box besides the welcome box"; }
