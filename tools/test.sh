@@ -19,5 +19,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=23
 export LSAN_OPTIONS=suppressions=$top/tests/memory/lsan.supp
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DGOBBLEDOT_SANITIZE=ON -DGOBBLEDOT_BENCH=OFF >/dev/null
-cmake --build "$top/build-asan" -j"$jobs"
+cmake --build "$top/build-asan" -j"$jobs" --target gobbledot rules_test soak fixedtime
 ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -R '^(rules|soak|badassets)'
