@@ -4,11 +4,18 @@
 set -euo pipefail
 
 play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
+# The Windows build and its runs under Wine.
+windows=()
+# The instrumented library and the loaders' fuzzers.
+fuzz=()
+# The Debian source package and its checks.
+debian=()
 test=("${play[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick libfaketime faketime sox
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
-  valgrind procps)
+  valgrind procps
+  "${windows[@]}" "${fuzz[@]}" "${debian[@]}")
 
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;
@@ -25,5 +32,5 @@ done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
