@@ -56,4 +56,9 @@ void gameloop();
 // render.cpp
 void redraw();
 void drawframe();
+
+// show.cpp
+void startretrace();
+void waitretrace();
 void showframe();
+void showgameover();

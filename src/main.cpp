@@ -59,11 +59,6 @@ static BITMAP *needbitmap(const char *file)
     return (BITMAP *)need(fitswindow(file) ? load_bitmap(file, NULL) : NULL, file);
 }
 
-// The X11 retrace is simulated by the library's timer thread, which only
-// keeps the full 70 Hz while some timer of 100 Hz or more is installed.
-static void tick() {}
-END_OF_FUNCTION(tick)
-
 // The library's own synthesiser plays the song from a patch list given by
 // absolute path. A "patches.cfg" beside the assets (the build writes one for
 // freepats) names it; without one the song stays silent.
@@ -84,8 +79,7 @@ void setup()
         nographics();
     if (install_keyboard() != 0 || install_timer() != 0)
         nographics();
-    LOCK_FUNCTION(tick);
-    install_int_ex(tick, BPS_TO_TIMER(200));
+    startretrace();
 
     usepatches();
     // No sound card or synthesiser: play on in silence.

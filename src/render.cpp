@@ -49,13 +49,6 @@ void drawframe()
     textprintf_ex(buffer, font, 0, 0, 0, -1, "Score: %d    Lives: %d", Gob.score, Gob.lives);
 }
 
-// The retrace wait is the game's only pacing; one copy shows the frame whole.
-void showframe()
-{
-    vsync();
-    blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-}
-
 void redraw()
 {
     drawframe();

@@ -193,16 +193,12 @@ void gameloop()
             redraw();
         }
 
-        // Over the last frame shown, until ESC or SPACE. One drawing per
-        // retrace: redrawing with no wait kept the game and the X server
-        // each busy on a core for as long as the screen stood.
+        // Over the last frame shown, until ESC or SPACE. The lines are drawn
+        // once; each retrace only tests the keys.
         if (Gob.lives == 0) {
-            while (!key[KEY_ESC] && !key[KEY_SPACE]) {
-                textout_ex(screen, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
-                textout_ex(screen, font, "Press ESC to quit or SPACE for another game",
-                           SCREEN_W / 2 - 190, SCREEN_H / 2 + 20, 0, -1);
-                vsync();
-            }
+            showgameover();
+            while (!key[KEY_ESC] && !key[KEY_SPACE])
+                waitretrace();
         }
 
         if (!key[KEY_SPACE])

@@ -1,0 +1,128 @@
+// Gobbledot: waiting for the retrace and showing a frame on the screen.
+#include "gobbledot.h"
+
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <allegro/internal/aintern.h>  // _vsync_speed
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>  // XLOCK
+#include <pthread.h>
+#endif
+
+// ---------------------------------------------------------------------------
+// The retrace wait
+// ---------------------------------------------------------------------------
+#ifdef ALLEGRO_WITH_XWINDOWS
+// An X11 window has no retrace of its own: the library counts one from its
+// timer thread, and its vsync() polls that count a millisecond at a time.
+// An interrupt of the retrace's own period ticks in step with that count
+// (same thread, same arithmetic) and wakes the game, which sleeps meanwhile.
+static pthread_mutex_t retracelock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t retraced = PTHREAD_COND_INITIALIZER;
+static int retraces;
+
+static void retrace()
+{
+    pthread_mutex_lock(&retracelock);
+    retraces++;
+    pthread_cond_signal(&retraced);
+    pthread_mutex_unlock(&retracelock);
+}
+END_OF_STATIC_FUNCTION(retrace)
+
+void startretrace()
+{
+    LOCK_FUNCTION(retrace);
+    install_int_ex(retrace, _vsync_speed);
+}
+
+void waitretrace()
+{
+    pthread_mutex_lock(&retracelock);
+    int seen = retraces;
+    while (retraces == seen)
+        pthread_cond_wait(&retraced, &retracelock);
+    pthread_mutex_unlock(&retracelock);
+}
+
+// What was copied goes to the X server now, not at the next wait.
+static void flushscreen()
+{
+    XLOCK();
+    XFlush(_xwin.display);
+    XUNLOCK();
+}
+#else
+// Elsewhere (Windows) the driver's vsync() waits for a real retrace.
+void startretrace() {}
+void waitretrace() { vsync(); }
+static void flushscreen() {}
+#endif
+
+// ---------------------------------------------------------------------------
+// Showing the frame
+// ---------------------------------------------------------------------------
+struct box_t {
+    int16_t x, y, w, h;
+};
+
+// Where each sprite stood in the last frame shown, in drawing order.
+static box_t shown[7];
+static int16_t wholescreen = 1;  // the screen may not hold the last frame
+
+static box_t boxof(BITMAP *sprite, int16_t x, int16_t y)
+{
+    return {x, y, (int16_t)sprite->w, (int16_t)sprite->h};
+}
+
+static void copybox(box_t b)
+{
+    blit(buffer, screen, b.x, b.y, b.x, b.y, b.w, b.h);
+}
+
+// A sprite's old and new places: one copy when they overlap, else two.
+static void copymoved(box_t was, box_t now)
+{
+    int16_t x0 = MIN(was.x, now.x), y0 = MIN(was.y, now.y);
+    int16_t x1 = MAX(was.x + was.w, now.x + now.w), y1 = MAX(was.y + was.h, now.y + now.h);
+    if (x1 - x0 <= was.w + now.w && y1 - y0 <= was.h + now.h) {
+        copybox({x0, y0, (int16_t)(x1 - x0), (int16_t)(y1 - y0)});
+    } else {
+        copybox(was);
+        copybox(now);
+    }
+}
+
+// After the retrace, only what differs from the last frame shown reaches the
+// screen: the score line and each sprite's old and new box. Everything else
+// is the same white. The whole buffer goes when the screen may hold
+// something else (a new game's first frame, after the game-over lines).
+void showframe()
+{
+    box_t now[7] = {boxof(heart, hrt.x, hrt.y),   boxof(rose, flower.x, flower.y),
+                    boxof(character, Gob.x, Gob.y), boxof(ball1, b1.x, b1.y),
+                    boxof(ball2, b2.x, b2.y),       boxof(ball3, b3.x, b3.y),
+                    boxof(ball4, b4.x, b4.y)};
+    waitretrace();
+    if (wholescreen) {
+        blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        wholescreen = 0;
+    } else {
+        copybox({0, 0, (int16_t)SCREEN_W, (int16_t)text_height(font)});
+        for (int i = 0; i < 7; i++)
+            copymoved(shown[i], now[i]);
+    }
+    flushscreen();
+    for (int i = 0; i < 7; i++)
+        shown[i] = now[i];
+}
+
+// The game-over lines, over the last frame shown; the next frame shown is
+// whole again.
+void showgameover()
+{
+    textout_ex(screen, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
+    textout_ex(screen, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
+               SCREEN_H / 2 + 20, 0, -1);
+    flushscreen();
+    wholescreen = 1;
+}

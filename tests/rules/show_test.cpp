@@ -1,0 +1,128 @@
+// Showing frames: what reaches the X server after each frame is what a copy of
+// the whole back buffer would have put there.
+#include "world.h"
+
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>  // XLOCK
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The window's pixels as the X server holds them.
+static std::vector<char> serverpixels()
+{
+    XLOCK();
+    XImage *img = XGetImage(_xwin.display, _xwin.window, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
+    XUNLOCK();
+    std::vector<char> out;
+    if (img) {
+        out.assign(img->data, img->data + (size_t)img->bytes_per_line * img->height);
+        XDestroyImage(img);
+    }
+    return out;
+}
+
+static long differing(const std::vector<char> &a, const std::vector<char> &b)
+{
+    if (a.size() != b.size() || a.empty())
+        return -1;
+    long n = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        n += a[i] != b[i];
+    return n;
+}
+
+// What the window shows now, against the whole buffer copied over it (or, for
+// the game-over screen, against the lines drawn over the whole frame, as the
+// game always drew them). The whole copy leaves the screen as it was when the
+// two agree, so the next frame starts from the same screen either way.
+static long againstwhole(bool gameover = false)
+{
+    std::vector<char> shown = serverpixels();
+    blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    if (gameover) {
+        textout_ex(screen, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
+        textout_ex(screen, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
+                   SCREEN_H / 2 + 20, 0, -1);
+    }
+    return differing(shown, serverpixels());
+}
+
+// What a frame of the script does before it is played: which key is held, and
+// what is staged in the world.
+struct step_t {
+    int from, to;  // frames, both included
+    int key;       // 0: none
+    std::function<void()> stage;
+    const char *what;
+};
+
+// Puts a ball one step away from the hero's next place, so that it lands on him.
+static void ballonhero(ball_t *ball)
+{
+    int dx = key[KEY_RIGHT] ? 3 : key[KEY_LEFT] ? -3 : 0;
+    int dy = dx ? 0 : key[KEY_UP] ? -3 : key[KEY_DOWN] ? 3 : 0;
+    landball(ball, Gob.x + dx, Gob.y + dy, 2, +1, +1);
+}
+
+static const std::vector<step_t> script = {
+    {0, 29, KEY_RIGHT, nullptr, "walking right"},
+    {10, 10, KEY_RIGHT, [] { flower = {(int16_t)(Gob.x + 3), Gob.y, 0}; }, "the flower collected: it jumps"},
+    {20, 20, KEY_RIGHT, [] { hrt = {200, 200, 0}; }, "a heart appears"},
+    {25, 25, KEY_RIGHT, [] { hrt = {(int16_t)(Gob.x + 3), Gob.y, 0}; }, "the heart collected: hidden"},
+    {30, 59, KEY_DOWN, nullptr, "walking down"},
+    {40, 40, KEY_DOWN, [] { ballonhero(&b2); }, "a ball hits: the hero is thrown"},
+    {60, 60, 0, [] { Gob.x = 630; Gob.y = 470; b4 = {630, 470, 2, 2, +1, +1}; }, "hero and a ball past the corner"},
+    {61, 89, KEY_LEFT, nullptr, "walking left"},
+    {70, 70, KEY_LEFT, [] { hrt = {-10, -10, 0}; }, "a heart half off the top left"},
+    {90, 119, KEY_UP, nullptr, "walking up"},
+    {120, 180, 0, nullptr, "standing still"},
+    {181, 181, 0, [] { ballonhero(&b1); }, "the last life lost"},
+};
+
+TEST(show, everyframeaswhole)
+{
+    setenv("GOBBLEDOT_TIME", "1767226777", 1);
+    releasekeys();
+    initgame();
+    ASSERT_EQ(againstwhole(), 0) << "first frame";
+
+    int lives = -1;
+    for (int game = 0; game < 2; game++) {
+        for (int f = 0; Gob.lives > 0 && f < 400; f++) {
+            releasekeys();
+            std::string what = "no script";
+            for (const step_t &s : script)
+                if (s.from <= f && f <= s.to) {
+                    if (s.key)
+                        key[s.key] = 1;
+                    if (s.stage)
+                        s.stage();
+                    what = s.what;
+                }
+            playframe();
+            redraw();
+            ASSERT_EQ(againstwhole(), 0) << "game " << game << ", frame " << f << ": " << what;
+            lives = Gob.lives;
+        }
+        ASSERT_EQ(lives, 0) << "game " << game << " did not end";
+        hush();
+
+        showgameover();
+        EXPECT_EQ(againstwhole(true), 0) << "the game-over screen";
+        std::vector<char> over = serverpixels();
+        for (int i = 0; i < 3; i++)
+            waitretrace();
+        EXPECT_EQ(differing(over, serverpixels()), 0) << "the game-over screen stands still";
+
+        // SPACE: another game, over the game-over lines.
+        initgame();
+        ASSERT_EQ(againstwhole(), 0) << "the first frame after the game-over screen";
+    }
+    releasekeys();
+    hush();
+    unsetenv("GOBBLEDOT_TIME");
+}
