@@ -300,6 +300,44 @@ centred() {
     echo "$1" | awk '{ exit !($3 > 0.05 && $3 < 1.2 * $4 && $4 < 1.2 * $3) }'
 }
 
+# The screen at chosen frames, against the same game built to copy its whole
+# buffer every frame (FULLCOPY): the game-over screen after the 72 frames of the
+# HIT game, the next game's end, and a new game's first frame drawn over the
+# game-over lines (SPACE and then ESC held there: each pass of the loop draws a
+# new game's first frame). Every pixel the same.
+case_identity() {
+  : "${FULLCOPY:?}"
+  local build name
+  for build in "$GAME" "$FULLCOPY"; do
+    name=$([ "$build" = "$GAME" ] && echo game || echo whole)
+    GAME=$build CFG="midi_card = 0" start $HIT
+    go
+    check "$name: the game ends with the game-over lines" shotuntil 8 "$name-over" gameover "$name-over"
+    sleep 0.3
+    shot "$name-still"
+    check "$name: nothing moves on the game-over screen" same "$name-over" "$name-still"
+    down space
+    sleep 0.1
+    up space
+    sleep 0.25
+    shot "$name-new"
+    check "$name: SPACE starts a new game" scoreis "$name-new" 0 1
+    check "$name: the second game ends" shotuntil 8 "$name-over2" gameover "$name-over2"
+    sleep 0.3
+    down space Escape
+    sleep 0.3
+    shot "$name-first"
+    check "$name: a new game's first frame, without the game-over lines" textoff "$name-first" 270 240 "$GAMEOVER"
+    up space
+    quitclean
+  done
+  local at
+  for at in over over2 first; do
+    echo "$at: $("$TOOL" differ "$work/game-$at.xwd" "$work/whole-$at.xwd") pixels differ"
+    check "$at: the same screen as the whole copy" same "game-$at" "whole-$at"
+  done
+}
+
 # ESC during play with a life left ends the program at once: no game-over lines.
 case_esc() {
   start $QUIET
@@ -408,6 +446,7 @@ case_nodisplay() {
 
 trap 'kill -KILL $pid 2>/dev/null' EXIT
 case $case_ in
+  identity) case_identity ;;
   startup) case_startup ;;
   keys) case_keys ;;
   hit) case_hit ;;
