@@ -1,58 +1,111 @@
 #!/usr/bin/env bash
-# bench/play-measure.sh [RUNS]: runs the real game RUNS times (default 3) in each
-# of two scenes, each run on a fresh virtual display (tests/harness/xrun) with
-# the seed fixed (tests/harness fixedtime preload), and reports per scene the
-# spread (min / median / max) of:
-#   - the time from launch to the welcome box (the stub xmessage's log is written);
-#   - the game's and the X server's CPU use over SECS seconds, as a share of one core;
-#   - the game's peak resident memory (VmHWM).
-# Scenes: "play", SECS of play with no key held, with a seed under which no ball
-# reaches the hero for well over that time; "over", SECS on the game-over screen,
-# with a seed under which a ball reaches the hero in the first frames. Both seeds
-# are checked first by replaying those games with the game's own code
+# bench/play-measure.sh [RUNS]: the real game against the library's own floor,
+# all on one virtual display with one captured sound card (tests/harness/xrun),
+# in RUNS rounds (default 3). Each round runs, in an order that alternates from
+# round to round:
+#   - floor: the library's sleeping floor (bench/floor.cpp: a window with
+#     keyboard, timer and sound, then rest() only);
+#   - play: SECS seconds of play with no key held and the song playing through
+#     the captured card, with a seed under which no ball reaches the hero for
+#     well over that time;
+#   - over: SECS seconds on the game-over screen, with a seed under which a ball
+#     reaches the hero in the first frames;
+# play and over for the build's game ("now") and, when GOBBLEDOT_BEFORE names
+# another build of the game, for that one too ("before"). Per scene it reports
+# the spread (min / median / max) of the game's and the X server's CPU use over
+# SECS (share of one core), each and summed, as ratios to the same round's
+# floor; the frame rate against the library's retrace rate (bench/framecount.cpp
+# counts both from inside the game); the peak resident memory (VmHWM); and the
+# time from launch to the welcome box. Then, on the same display, the delay from
+# a frame's copy to its pixels on the X server (bench/delivery.cpp).
+# The seeds are checked first by replaying those games with the game's own code
 # (gobbledot_seeds). Environment: GOBBLEDOT_BUILD (build folder, default
 # build-bench, configured and built here unless GOBBLEDOT_NOBUILD=1), GOBBLEDOT
-# (the game binary to measure, default the build's), GOBBLEDOT_DATA (the folder it
-# runs in, default the build's data/, as tools/play.sh), SECS (default 10).
+# (the game binary to measure, default the build's), GOBBLEDOT_BEFORE (a game
+# binary to measure beside it), GOBBLEDOT_DATA (the folder the games run in,
+# default the build's data/, with the song's patch list, as tools/play.sh),
+# SECS (default 10).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
+before=${GOBBLEDOT_BEFORE:-}
 data=${GOBBLEDOT_DATA:-$build/data}
 secs=${SECS:-10}
 fixedtime=$build/tests/harness/libfixedtime.so
+framecount=$build/bench/libframecount.so
 quiet=1767225633  # no ball reaches the hero in 1500 frames (21 s)
 quick=1767225613  # a ball reaches the hero in frame 3: game over
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+counts() { od -An -t d8 -N16 "$1" 2>/dev/null || echo "0 0"; }
 
-# One run, on the display xrun gave us: prints "startup_ms game_% x_% hwm_kB".
-if [ "${1:-}" = --run ]; then
-  scene=$2 seed=$3
-  xvfb=$(pgrep -P "$PPID" -x Xvfb)
+# One scene, on the display xrun gave us: prints
+# "startup_ms game_% x_% frames_per_s retraces_per_s hwm_kB".
+scene() {
+  local prog=$1 scene=$2 seed=${3:-} pid start boxed=0 wid g0 x0 t0 g1 x1 t1 f0 r0 f1 r1 hwm
+  local frames=$XRUN_DIR/frames
+  : > "$XMESSAGE_LOG"
+  rm -f "$frames"
   start=$(date +%s.%N)
-  (cd "$data" && LD_PRELOAD=$fixedtime GOBBLEDOT_TIME=$seed exec "$game") >/dev/null 2>&1 &
-  pid=$!
-  until [ -s "$XMESSAGE_LOG" ]; do sleep 0.005; done
-  boxed=$(stat -c %.9Y "$XMESSAGE_LOG")
+  if [ "$scene" = floor ]; then
+    (cd "$XRUN_DIR" && HOME=$XRUN_DIR/home exec "$prog") >/dev/null 2>&1 &
+    pid=$!
+  else
+    (cd "$data" && HOME=$XRUN_DIR/home LD_PRELOAD=$fixedtime:$framecount GOBBLEDOT_TIME=$seed \
+       GOBBLEDOT_FRAMES=$frames exec "$prog") >/dev/null 2>&1 &
+    pid=$!
+    until [ -s "$XMESSAGE_LOG" ]; do sleep 0.005; done
+    boxed=$(stat -c %.9Y "$XMESSAGE_LOG")
+  fi
   wid=$(xdotool search --sync --class allegro | head -n1)
-  sleep "$([ "$scene" = play ] && echo 1 || echo 2)"  # settled; the game over shown
+  sleep "$([ "$scene" = over ] && echo 2 || echo 1)"  # settled; the game over shown
+  read -r f0 r0 <<< "$(counts "$frames")"
   g0=$(ticks "$pid") x0=$(ticks "$xvfb") t0=$(date +%s.%N)
   sleep "$secs"
   g1=$(ticks "$pid") x1=$(ticks "$xvfb") t1=$(date +%s.%N)
+  read -r f1 r1 <<< "$(counts "$frames")"
   hwm=$(awk '/^VmHWM:/{print $2}' "/proc/$pid/status")
   xdotool keydown --window "$wid" Escape
-  wait "$pid"
-  awk -v s="$start" -v b="$boxed" -v g="$((g1 - g0))" -v x="$((x1 - x0))" \
-      -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN{print b - a}')" -v hz="$(getconf CLK_TCK)" -v m="$hwm" \
-      'BEGIN{printf "%.1f %.2f %.2f %d\n", (b - s) * 1000, g / hz / t * 100, x / hz / t * 100, m}'
+  wait "$pid" || true
+  awk -v s="$start" -v b="$boxed" -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v f="$((f1 - f0))" \
+      -v r="$((r1 - r0))" -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN{print b - a}')" \
+      -v hz="$(getconf CLK_TCK)" -v m="$hwm" \
+      'BEGIN{printf "%.1f %.2f %.2f %.2f %.2f %d\n", b ? (b - s) * 1000 : 0, g / hz / t * 100,
+             x / hz / t * 100, f / t, r / t, m}'
+}
+
+# Every round, on one display: prints "ROUND WHO SCENE figures...", then the
+# delivery delays.
+if [ "${1:-}" = --rounds ]; then
+  runs=$2
+  xvfb=$(pgrep -P "$PPID" -x Xvfb)
+  mkdir -p "$XRUN_DIR/home"
+  printf '[sound]\nalsa_fragsize = 441\n' > "$XRUN_DIR/home/allegro.cfg"  # the capture in real time
+  who=("now:$game")
+  [ -n "$before" ] && who=("before:$before" "${who[@]}")
+  for round in $(seq "$runs"); do
+    jobs=("floor:floor:$build/bench/gobbledot_floor")
+    for w in "${who[@]}"; do jobs+=("${w%%:*}:play:${w#*:}" "${w%%:*}:over:${w#*:}"); done
+    if [ $((round % 2)) = 0 ]; then  # every other round backwards
+      for ((i = 0, j = ${#jobs[@]} - 1; i < j; i++, j--)); do t=${jobs[i]}; jobs[i]=${jobs[j]}; jobs[j]=$t; done
+    fi
+    for job in "${jobs[@]}"; do
+      IFS=: read -r name sc prog <<< "$job"
+      seed=$([ "$sc" = play ] && echo "$quiet" || echo "$quick")
+      echo "$round $name $sc $(scene "$prog" "$sc" "$seed")"
+    done
+  done
+  echo "delivery"
+  (cd "$data" && "$build/bench/gobbledot_delivery" 2>/dev/null)
   exit 0
 fi
 
 runs=${1:-3}
 if [ "${GOBBLEDOT_NOBUILD:-0}" != 1 ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGOBBLEDOT_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target gobbledot gobbledot_data gobbledot_seeds fixedtime >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target gobbledot gobbledot_data gobbledot_seeds fixedtime \
+    gobbledot_floor framecount gobbledot_delivery >/dev/null
 fi
 xrun=$top/tests/harness/xrun
 
@@ -65,22 +118,41 @@ echo "$check" | awk -v q="$quiet" -v k="$quick" '
   echo "play-measure: the seeds no longer fit the rules; pick others with gobbledot_seeds:" >&2
   echo "$check" >&2; exit 1; }
 
-echo "$(nproc) cores; $game; ${secs} s per scene, $runs runs each; min / median / max"
-for scene in play over; do
-  seed=$([ "$scene" = play ] && echo "$quiet" || echo "$quick")
-  for _ in $(seq "$runs"); do "$xrun" "$0" --run "$scene" "$seed" 2>/dev/null; done |
-  awk -v scene="$scene" '
-    { for (c = 1; c <= 4; c++) v[c, NR] = $c }
-    function spread(c, f,   i, j, n, a, t) {
-      n = NR; for (i = 1; i <= n; i++) a[i] = v[c, i]
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j-1] > a[j]; j--) { t = a[j]; a[j] = a[j-1]; a[j-1] = t }
-      return sprintf(f " / " f " / " f, a[1], (n % 2 ? a[(n+1)/2] : (a[n/2] + a[n/2+1]) / 2), a[n])
-    }
-    END {
-      printf "%-5s start-up to welcome box (ms): %s\n", scene, spread(1, "%.1f")
-      printf "%-5s game CPU (%% of a core):       %s\n", scene, spread(2, "%.2f")
-      printf "%-5s X server CPU (%% of a core):   %s\n", scene, spread(3, "%.2f")
-      printf "%-5s game peak RSS (kB):           %s\n", scene, spread(4, "%d")
-    }'
-done
-echo "targets: game under 3% of a core while playing; peak RSS under 16 MB (16384 kB); start-up under 150 ms"
+echo "$(nproc) cores; now: $game${before:+; before: $before}; ${secs} s per scene, $runs rounds, one display;"
+echo "min / median / max over the rounds; ratios to the same round's floor"
+out=$("$xrun" "$0" --rounds "$runs" 2>/dev/null)
+echo "$out" | awk '
+  $1 == "delivery" { d = 1; next }
+  d { delivery[++nd] = $0; next }
+  { k = $2 " " $3; r = $1; n[k]++; i = n[k]
+    start[k, i] = $4; game[k, i] = $5; x[k, i] = $6; fps[k, i] = $7; rps[k, i] = $8; hwm[k, i] = $9
+    if ($3 == "floor") { fg[r] = $5; fx[r] = $6 }
+    round[k, i] = r; if (!(k in seen)) { seen[k] = 1; order[++m] = k } }
+  function spread(a, k, f,   i, j, c, v, t) {
+    c = n[k]; for (i = 1; i <= c; i++) v[i] = a[k, i]
+    for (i = 2; i <= c; i++) for (j = i; j > 1 && v[j-1] > v[j]; j--) { t = v[j]; v[j] = v[j-1]; v[j-1] = t }
+    return sprintf(f " / " f " / " f, v[1], (c % 2 ? v[(c+1)/2] : (v[c/2] + v[c/2+1]) / 2), v[c])
+  }
+  END {
+    for (o = 1; o <= m; o++) { k = order[o]
+      for (i = 1; i <= n[k]; i++) { r = round[k, i]
+        sum[k, i] = game[k, i] + x[k, i]
+        rg[k, i] = game[k, i] / fg[r]; rx[k, i] = x[k, i] / fx[r]; rs[k, i] = sum[k, i] / (fg[r] + fx[r])
+        dev[k, i] = rps[k, i] ? (fps[k, i] / rps[k, i] - 1) * 100 : 0 } }
+    for (o = 1; o <= m; o++) { k = order[o]; split(k, p, " ")
+      printf "\n%s %s\n", p[1], p[2]
+      printf "  game CPU (%% of a core):      %s   x floor: %s\n", spread(game, k, "%.2f"), spread(rg, k, "%.2f")
+      printf "  X server CPU (%% of a core):  %s   x floor: %s\n", spread(x, k, "%.2f"), spread(rx, k, "%.2f")
+      printf "  game + X (%% of a core):      %s   x floor: %s\n", spread(sum, k, "%.2f"), spread(rs, k, "%.2f")
+      if (p[2] == "play") {
+        printf "  frames/s:                    %s\n", spread(fps, k, "%.2f")
+        printf "  retraces/s (the library):    %s\n", spread(rps, k, "%.2f")
+        printf "  frames against retraces (%%): %s\n", spread(dev, k, "%+.2f") }
+      printf "  peak RSS (kB):               %s\n", spread(hwm, k, "%d")
+      if (p[2] != "floor")
+        printf "  launch to welcome box (ms):  %s\n", spread(start, k, "%.1f") }
+    print "\ndelay from a frame'\''s copy to its pixels on the X server:"
+    for (i = 1; i <= nd; i++) print "  " delivery[i] }'
+echo
+echo "targets (now): play, game + X at most 1.3 x floor; game over at most 1.1 x floor;"
+echo "frames within 1% of the retrace rate; peak RSS under 16 MB (16384 kB)"

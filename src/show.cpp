@@ -65,8 +65,10 @@ struct box_t {
     int16_t x, y, w, h;
 };
 
-// Where each sprite stood in the last frame shown, in drawing order.
+// Where each sprite stood in the last frame shown, in drawing order, and what
+// its score line said.
 static box_t shown[7];
+static int16_t shownscore, shownlives;
 static int16_t wholescreen = 1;  // the screen may not hold the last frame
 
 static box_t boxof(BITMAP *sprite, int16_t x, int16_t y)
@@ -93,9 +95,10 @@ static void copymoved(box_t was, box_t now)
 }
 
 // After the retrace, only what differs from the last frame shown reaches the
-// screen: the score line and each sprite's old and new box. Everything else
-// is the same white. The whole buffer goes when the screen may hold
-// something else (a new game's first frame, after the game-over lines).
+// screen: the old and new box of each sprite that moved, and the score line
+// when it changed. A pixel no moving sprite covers, now or before, is as it
+// was. The whole buffer goes when the screen may hold something else (a new
+// game's first frame, after the game-over lines).
 void showframe()
 {
     box_t now[7] = {boxof(heart, hrt.x, hrt.y),   boxof(rose, flower.x, flower.y),
@@ -107,13 +110,17 @@ void showframe()
         blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         wholescreen = 0;
     } else {
-        copybox({0, 0, (int16_t)SCREEN_W, (int16_t)text_height(font)});
+        if (Gob.score != shownscore || Gob.lives != shownlives)
+            copybox({0, 0, (int16_t)SCREEN_W, (int16_t)text_height(font)});
         for (int i = 0; i < 7; i++)
-            copymoved(shown[i], now[i]);
+            if (now[i].x != shown[i].x || now[i].y != shown[i].y)
+                copymoved(shown[i], now[i]);
     }
     flushscreen();
     for (int i = 0; i < 7; i++)
         shown[i] = now[i];
+    shownscore = Gob.score;
+    shownlives = Gob.lives;
 }
 
 // The game-over lines, over the last frame shown; the next frame shown is
