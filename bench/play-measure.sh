@@ -35,7 +35,7 @@ if [ "${1:-}" = --run ]; then
   pid=$!
   until [ -s "$XMESSAGE_LOG" ]; do sleep 0.005; done
   boxed=$(stat -c %.9Y "$XMESSAGE_LOG")
-  wid=$(xdotool search --sync --class allegro | head -n1)
+  wid=$(xdotool search --sync --class gobbledot | head -n1)
   sleep "$([ "$scene" = play ] && echo 1 || echo 2)"  # settled; the game over shown
   g0=$(ticks "$pid") x0=$(ticks "$xvfb") t0=$(date +%s.%N)
   sleep "$secs"

@@ -94,7 +94,7 @@ start() {
     cat "$work/out" "$work/err"
     finish
   fi
-  wid=$(xdotool search --class allegro | head -n 1)
+  wid=$(xdotool search --class gobbledot | head -n 1)
 }
 go() { touch "$work/go"; }                     # OK on the welcome box
 down() { for k; do xdotool keydown --window "$wid" "$k"; done 2>/dev/null; }
