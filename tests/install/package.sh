@@ -61,6 +61,8 @@ sizes="16 32 48 64 128 256"
 } | sort > "$tmp/want"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort > "$tmp/have"
 echo "files in $(basename "$deb"):"; sed 's/^/  /' "$tmp/have"
+# debhelper compresses the README once it is larger than 4 KiB.
+sed -i 's|/README.md.gz$|/README.md|' "$tmp/have"
 diff -u "$tmp/want" "$tmp/have" || fail "the package's files differ from the install's (- missing, + extra)"
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -71,7 +73,7 @@ field Recommends | grep -qw freepats || fail "Recommends lacks freepats"
 [ "$(field Section)" = games ] || fail "Section is not games"
 
 doc=$root/usr/share/doc/gobbledot
-cmp -s "$src/README.md" "$doc/README.md" || fail "the README is not the project's"
+zcat -f "$doc"/README.md* | cmp -s "$src/README.md" - || fail "the README is not the project's"
 zcat "$doc/changelog.gz" | head -n1 | grep -q '^gobbledot (' || fail "the changelog is not the package's"
 head -n1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not machine-readable"
