@@ -58,7 +58,8 @@ scene() {
     until [ -s "$XMESSAGE_LOG" ]; do sleep 0.005; done
     boxed=$(stat -c %.9Y "$XMESSAGE_LOG")
   fi
-  wid=$(xdotool search --sync --class allegro | head -n1)
+  # The floor's window has the library's class, the game's its own.
+  wid=$(xdotool search --sync --class 'gobbledot|allegro' | head -n1)
   sleep "$([ "$scene" = over ] && echo 2 || echo 1)"  # settled; the game over shown
   read -r f0 r0 <<< "$(counts "$frames")"
   g0=$(ticks "$pid") x0=$(ticks "$xvfb") t0=$(date +%s.%N)

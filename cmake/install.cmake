@@ -1,4 +1,4 @@
-# Installing the game the way Debian lays out games, and its Debian package:
+# Installing the game the way Debian lays out games (debian/ packages it):
 #   lib/games/gobbledot/gobbledot   the program
 #   share/games/gobbledot/          its nine files and patches.cfg, the patch list
 #                                   the library's synthesiser plays the song with
@@ -73,24 +73,3 @@ install(FILES ${gobbledot_package}/gobbledot.desktop DESTINATION share/applicati
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
 install(FILES ${gobbledot_package}/${gobbledot_appid}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/gobbledot.6.gz DESTINATION share/man/man6)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME gobbledot)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "collect flowers and hearts while dodging bouncing balls")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A small arcade game for one player. Steer Gobbledot, the smiling yellow hero,
-with the arrow keys to collect flowers (points) and hearts (lives) while four
-balls bounce around the window.")
-set(GOBBLEDOT_MAINTAINER "Gobbledot developers <gobbledot@localhost>" CACHE STRING
-  "Maintainer field of the Debian package")
-set(CPACK_PACKAGE_CONTACT ${GOBBLEDOT_MAINTAINER})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# xmessage shows the welcome box; freepats makes the song heard.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS x11-utils)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS freepats)
-include(CPack)

@@ -9,7 +9,7 @@ windows=()
 # The instrumented library and the loaders' fuzzers.
 fuzz=()
 # The Debian source package and its checks.
-debian=()
+debian=(debhelper lintian devscripts fakeroot)
 test=("${play[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick libfaketime faketime sox

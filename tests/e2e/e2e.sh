@@ -94,7 +94,7 @@ start() {
     cat "$work/out" "$work/err"
     finish
   fi
-  wid=$(xdotool search --class allegro | head -n 1)
+  wid=$(xdotool search --class gobbledot | head -n 1)
 }
 go() { touch "$work/go"; }                     # OK on the welcome box
 down() { for k; do xdotool keydown --window "$wid" "$k"; done 2>/dev/null; }
@@ -433,6 +433,34 @@ case_faults() {
   done
 }
 
+# The window names itself to the desktop: its class matches the desktop entry's
+# StartupWMClass, the title is the library's own (the program's name), and its
+# icon is the hero's face, pixel for pixel and with the same see-through corners
+# as the program's icon file.
+case_window() {
+  start $QUIET
+  local hints pix mask
+  check "the class is gobbledot, Gobbledot" \
+    [ "$(xprop -id "$wid" WM_CLASS)" = 'WM_CLASS(STRING) = "gobbledot", "Gobbledot"' ]
+  check "the title is the program's name" \
+    [ "$(xprop -id "$wid" WM_NAME)" = "WM_NAME(STRING) = \"$(basename "$GAME")\"" ]
+  hints=$(xprop -id "$wid" WM_HINTS)
+  pix=$(sed -n 's/.*bitmap id # to use for icon: //p' <<< "$hints")
+  mask=$(sed -n 's/.*bitmap id # of mask for icon: //p' <<< "$hints")
+  check "the window has an icon with a mask" [ -n "$pix" ] && [ -n "$mask" ]
+  if [ -n "$pix" ] && [ -n "$mask" ] && "$XICON" "$pix" "$mask" "$work/icon.pam"; then
+    local diffs
+    diffs=$(compare -metric AE "$(dirname "$0")/../../data/gobbledot.ico[0]" "$work/icon.pam" null: 2>&1)
+    check "the icon is the face of gobbledot.ico ($diffs pixels differ)" [ "$diffs" = 0 ]
+    [ "$diffs" = 0 ] || convert "$work/icon.pam" "${E2E_KEEP:-$work}/icon.png" 2>/dev/null
+  else
+    fail "the icon could not be read"
+  fi
+  go
+  down Escape
+  quitclean
+}
+
 # No display: the library cannot start; the graphics failure text, status 1.
 case_nodisplay() {
   NODISPLAY=1 launch $QUIET "$DATA"
@@ -448,6 +476,7 @@ trap 'kill -KILL $pid 2>/dev/null' EXIT
 case $case_ in
   identity) case_identity ;;
   startup) case_startup ;;
+  window) case_window ;;
   keys) case_keys ;;
   hit) case_hit ;;
   esc) case_esc ;;

@@ -5,7 +5,7 @@
 gamewindow() {
   local pid=$1 wid _
   for _ in $(seq $((${2:-20} * 10))); do
-    wid=$(xdotool search --class allegro 2>/dev/null | head -n1)
+    wid=$(xdotool search --class gobbledot 2>/dev/null | head -n1)
     [ -n "$wid" ] && { echo "$wid"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1

@@ -1,17 +1,50 @@
 #!/usr/bin/env bash
-# package.sh BUILD DATA: builds the Debian package with CPack and checks what it
-# holds: every file of the install and no other, its dependencies, the nine data
-# files as they are in DATA, the icons at their sizes and a patch list whose
-# patches all exist.
+# package.sh SOURCE DATA, under xrun: builds the Debian package from a clean copy
+# of SOURCE the way a packager does (dpkg-buildpackage, source and binary), and
+# checks it:
+#   - lintian --pedantic on the .changes shows no tag at all, beyond those
+#     debian/ overrides with its reasons;
+#   - hardening-check passes on the program;
+#   - the .deb holds every file of the install and no other, its documentation,
+#     its dependencies, the nine data files as they are in DATA, the icons at
+#     their sizes and a patch list whose patches all exist;
+#   - unpacked into a scratch root, its launcher starts the game, which opens its
+#     window, plays and makes sound for a few seconds and quits on ESC.
 set -euo pipefail
-build=$1 data=$2
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/package.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/../harness/game.sh"
+src=$1 data=$2
+tmp=$XRUN_DIR/package
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" > "$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log" >&2; fail "cpack"; }
-deb=$(ls "$tmp"/gobbledot_*.deb)
+# Only what the source tree holds: no build folders, no local leftovers.
+mkdir -p "$tmp/gobbledot-1.0"
+if git -C "$src" rev-parse --git-dir > /dev/null 2>&1; then
+  git -C "$src" ls-files -co --exclude-standard -z |
+    while IFS= read -r -d '' f; do if [ -e "$src/$f" ]; then printf '%s\0' "$f"; fi; done |
+    tar -C "$src" -cf - --null -T - | tar -C "$tmp/gobbledot-1.0" -xf -
+else
+  tar -C "$src" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$tmp/gobbledot-1.0" -xf -
+fi
+(cd "$tmp/gobbledot-1.0" && DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc) > "$tmp/build.log" 2>&1 ||
+  { tail -40 "$tmp/build.log" >&2; fail "dpkg-buildpackage"; }
+deb=$(ls "$tmp"/gobbledot_*_"$(dpkg --print-architecture)".deb)
+changes=$(ls "$tmp"/gobbledot_*.changes)
+
+# Every tag lintian shows is a finding (lintian says "running with root
+# privileges..." on stderr when run as root; that is no tag).
+lintian --pedantic -I -E "$changes" > "$tmp/lintian" 2> "$tmp/lintian.err" || true
+echo "lintian --pedantic -I -E $(basename "$changes"):"; sed 's/^/  /' "$tmp/lintian"
+grep -v 'running with root privileges' "$tmp/lintian.err" >&2 && fail "lintian did not run cleanly"
+[ ! -s "$tmp/lintian" ] || fail "lintian shows tags"
+
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+# Control-flow protection needs start files marked for it, and the C library of
+# this distribution ships its own (crt1.o, crti.o, crtn.o) unmarked, so no
+# program linked here carries the mark; the compiler's part is done
+# (-fcf-protection in debian/rules) and every other check must pass.
+hardening-check --nocfprotection "$root/usr/lib/games/gobbledot/gobbledot" ||
+  fail "hardening-check"
 
 assets="gobbledot.bmp ball.bmp flower.bmp heart.bmp ouch.wav applause.wav boing.wav cheer.wav tunex.mid"
 sizes="16 32 48 64 128 256"
@@ -23,9 +56,13 @@ sizes="16 32 48 64 128 256"
   for n in $sizes; do echo "./usr/share/icons/hicolor/${n}x$n/apps/gobbledot.png"; done
   echo ./usr/share/metainfo/io.github.gobbledot.Gobbledot.metainfo.xml
   echo ./usr/share/man/man6/gobbledot.6.gz
+  for f in README.md changelog.gz copyright; do echo "./usr/share/doc/gobbledot/$f"; done
+  echo ./usr/share/lintian/overrides/gobbledot
 } | sort > "$tmp/want"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort > "$tmp/have"
 echo "files in $(basename "$deb"):"; sed 's/^/  /' "$tmp/have"
+# debhelper compresses the README once it is larger than 4 KiB.
+sed -i 's|/README.md.gz$|/README.md|' "$tmp/have"
 diff -u "$tmp/want" "$tmp/have" || fail "the package's files differ from the install's (- missing, + extra)"
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -35,8 +72,12 @@ done
 field Recommends | grep -qw freepats || fail "Recommends lacks freepats"
 [ "$(field Section)" = games ] || fail "Section is not games"
 
-root=$tmp/root
-dpkg-deb -x "$deb" "$root"
+doc=$root/usr/share/doc/gobbledot
+zcat -f "$doc"/README.md* | cmp -s "$src/README.md" - || fail "the README is not the project's"
+zcat "$doc/changelog.gz" | head -n1 | grep -q '^gobbledot (' || fail "the changelog is not the package's"
+head -n1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not machine-readable"
+
 for f in $assets; do
   cmp -s "$data/$f" "$root/usr/share/games/gobbledot/$f" || fail "$f differs from data/$f"
 done
@@ -73,3 +114,23 @@ awk '/begin_multipatch/ { d = 1; next } /end_multipatch/ { d = 0; next }
   END { exit bad }' "$cfg" > "$tmp/misnumbered" ||
   fail "instruments not at their program number + 1: $(head -3 "$tmp/misnumbered")"
 echo "ok: $(wc -l < "$tmp/pats") patches"
+
+# Play the unpacked package: the launcher from another folder, a few seconds of
+# arrow keys, then ESC. The song (and any sound the play makes) reaches the
+# captured sound card.
+mkdir -p "$tmp/home" "$tmp/elsewhere"
+cd "$tmp/elsewhere"
+HOME=$tmp/home "$root/usr/games/gobbledot" 2> "$tmp/stderr" &
+game=$!
+wid=$(gamewindow "$game") || { kill -9 "$game" 2>/dev/null; cat "$tmp/stderr" >&2; fail "the packaged game opened no window"; }
+for k in Right Down Left Up; do
+  xdotool keydown --window "$wid" "$k" 2>/dev/null; sleep 0.5; xdotool keyup --window "$wid" "$k" 2>/dev/null
+done
+kill -0 "$game" 2>/dev/null || fail "the packaged game ended while playing"
+status=0
+quitgame "$game" "$wid" 20 || status=$?
+[ "$status" = 0 ] || fail "the packaged game ended with status $status"
+grep -q 'Click OK to start!' "$XMESSAGE_LOG" || fail "the packaged game showed no welcome box"
+rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$XRUN_CAPTURE" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.001) }' || fail "the packaged game made no sound (RMS ${rms:-none})"
+echo "ok: played from the package, sound RMS $rms"
