@@ -44,7 +44,8 @@ void waitretrace()
     pthread_mutex_unlock(&retracelock);
 }
 
-// What was copied goes to the X server now, not at the next wait.
+// What was copied goes to the X server now: left in the connection's buffer
+// it would wait for the library's next sync, up to 10 ms later.
 static void flushscreen()
 {
     XLOCK();
