@@ -193,9 +193,10 @@ void gameloop()
             redraw();
         }
 
-        // Over the last frame shown, until ESC or SPACE. The lines are drawn
-        // once; each retrace only tests the keys.
-        if (Gob.lives == 0) {
+        // Over the last frame shown, until ESC or SPACE; with either already
+        // down they never show. The lines are drawn once; each retrace only
+        // tests the keys.
+        if (Gob.lives == 0 && !key[KEY_ESC] && !key[KEY_SPACE]) {
             showgameover();
             while (!key[KEY_ESC] && !key[KEY_SPACE])
                 waitretrace();
