@@ -57,8 +57,12 @@ void gameloop();
 void redraw();
 void drawframe();
 
-// show.cpp
+// platform.cpp
+void platformstart();
 void startretrace();
 void waitretrace();
+void flushscreen();
+
+// show.cpp
 void showframe();
 void showgameover();

@@ -6,12 +6,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <xalleg.h>
-#include "gobbledot.xpm"
-extern "C" void *allegro_icon;  // the library's own X11 window icon, an XPM
-#endif
-
 BITMAP *character, *ball1, *ball2, *ball3, *ball4, *rose, *heart, *buffer;
 SAMPLE *hit, *gotit, *boing, *cheer;
 MIDI *music;
@@ -81,12 +75,7 @@ static void usepatches()
 
 void setup()
 {
-#ifdef ALLEGRO_WITH_XWINDOWS
-    // The window's class lets a desktop match it to gobbledot.desktop; the
-    // library gives it to the window only when it is named before start-up.
-    xwin_set_window_name("gobbledot", "Gobbledot");
-    allegro_icon = gobbledot_xpm;
-#endif
+    platformstart();
     if (allegro_init() != 0)
         nographics();
     if (install_keyboard() != 0 || install_timer() != 0)
