@@ -16,6 +16,13 @@ static void stillexit() {}
 static int ends;  // end-of-track events met
 static void meta(int type, const unsigned char *, int) { ends += type == 0x2f; }
 
+// A sound card of the fuzzer's own: the library's silent driver, but with
+// voices, which the synthesiser takes its notes from.
+static DIGI_DRIVER quiet;
+static int quietinit(int, int voices) { quiet.voices = voices; return 0; }
+static _DRIVER_INFO quietlist[] = {{AL_ID('Q', 'U', 'I', 'E'), &quiet, TRUE}, {0, NULL, 0}};
+static _DRIVER_INFO *quietdrivers() { return quietlist; }
+
 static int soundstart()
 {
     fuzzstart();
@@ -25,13 +32,28 @@ static int soundstart()
     still.install_int = stillinstall;
     still.remove_int = stillremove;
     timer_driver = &still;
+
+    if (install_sound(DIGI_NONE, MIDI_NONE, NULL) != 0)
+        abort();
+    quiet = *digi_driver;
+    remove_sound();
+    quiet.id = quietlist[0].id;
+    quiet.ascii_name = "quiet";
+    quiet.init = quietinit;
+    // The system with no display lists no sound drivers of its own: the
+    // library's list beside it holds the synthesiser.
+    system_driver->digi_drivers = quietdrivers;
+    system_driver->midi_drivers = NULL;
+
     const char *patches = getenv("GOBBLEDOT_PATCHES");
     if (!patches)
         abort();
     static std::string cfg = std::string("[sound]\npatches = ") + patches + "\n";
     override_config_data(cfg.c_str(), (int)cfg.size());
-    if (install_sound(DIGI_NONE, MIDI_DIGMID, NULL) != 0)
+    if (install_sound(quiet.id, MIDI_DIGMID, NULL) != 0 || midi_driver->id != MIDI_DIGMID) {
+        fprintf(stderr, "no synthesiser: %s\n", allegro_error);
         abort();
+    }
     midi_meta_callback = meta;
     return 1;
 }
