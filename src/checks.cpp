@@ -147,6 +147,10 @@ static int64_t plaintrack(const unsigned char *p, int64_t len)
             for (int64_t i = 0; i < size; i++)
                 if (p[at + i] & 0x80)
                     return -1;
+            // The synthesiser bends a note up to two semitones down, and its
+            // pitches start at note 0. Channel 10 plays drums at a fixed pitch.
+            if (event >> 4 == 0x9 && (event & 0x0f) != 9 && p[at] < 2)
+                return -1;
             at += size;
         } else if (event == 0xf0 || event == 0xf7) {
             int64_t size = varlen(p, len, &at);

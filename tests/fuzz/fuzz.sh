@@ -37,7 +37,7 @@ for l in "${loaders[@]}"; do
   cp "$top"/data/*."${ext[$l]}" "$build/corpus/$l/"
   files=("$top"/data/*."${ext[$l]}")
   [ -d "$here/corpus/$l" ] && files+=("$here/corpus/$l"/*)
-  "$build/${l}_fuzz" -timeout=20 "${files[@]}" >"$build/$l-replay.log" 2>&1 ||
+  "$build/${l}_fuzz" -timeout=20 -malloc_limit_mb=256 "${files[@]}" >"$build/$l-replay.log" 2>&1 ||
     { tail -60 "$build/$l-replay.log"; echo "FAIL: $l: a corpus file broke the load"; exit 1; }
   echo "replayed $l: ${#files[@]} files"
 done
@@ -47,7 +47,7 @@ pids=()
 for l in "${loaders[@]}"; do
   dirs=("$build/corpus/$l")
   [ -d "$here/corpus/$l" ] && dirs+=("$here/corpus/$l")
-  "$build/${l}_fuzz" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2560 -max_len=65536 \
+  "$build/${l}_fuzz" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2560 -malloc_limit_mb=256 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$l-" "${dirs[@]}" >"$build/$l-fuzz.log" 2>&1 &
   pids+=($!)
 done
