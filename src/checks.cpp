@@ -35,7 +35,8 @@ unsigned char *readasset(const char *file, int64_t *len)
     return d;
 }
 
-// An uncompressed BMP, Windows or OS/2 header, no larger than the window,
+// An uncompressed BMP, Windows or OS/2 header, rows stored bottom up, no
+// larger than the window,
 // its palette and every row inside the file. The reader skips to the pixels
 // byte by byte, so an offset past the end would spin for seconds.
 int plainbmp(const unsigned char *d, int64_t n, int maxw, int maxh)
@@ -47,10 +48,10 @@ int plainbmp(const unsigned char *d, int64_t n, int maxw, int maxh)
     if (head == 40 && n >= 54) {
         if (le32(d + 30) != 0)  // RLE8, RLE4 or bit fields
             return 0;
+        // Rows stored top down have a negative height, which the reader takes
+        // for a size of billions on a 64-bit system: not among the plain forms.
         w = (int32_t)le32(d + 18);
         h = (int32_t)le32(d + 22);
-        if (h < 0)  // rows stored top down
-            h = -h;
         bits = le16(d + 28);
     } else if (head == 12) {
         w = le16(d + 18);
