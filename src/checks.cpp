@@ -36,9 +36,8 @@ unsigned char *readasset(const char *file, int64_t *len)
 }
 
 // An uncompressed BMP, Windows or OS/2 header, rows stored bottom up, no
-// larger than the window,
-// its palette and every row inside the file. The reader skips to the pixels
-// byte by byte, so an offset past the end would spin for seconds.
+// larger than the window, its palette and every row inside the file. The
+// reader skips to the pixels byte by byte: an offset past the end would spin.
 int plainbmp(const unsigned char *d, int64_t n, int maxw, int maxh)
 {
     if (n < 26 || d[0] != 'B' || d[1] != 'M')
@@ -62,13 +61,15 @@ int plainbmp(const unsigned char *d, int64_t n, int maxw, int maxh)
     }
     if (w < 1 || w > maxw || h < 1 || h > maxh)
         return 0;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    // 32 bits a pixel carry an alpha byte, which the reader shifts as a
+    // negative number: not among the plain forms.
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24)
         return 0;
     int64_t row = (w * bits + 31) / 32 * 4;  // rows are padded to 4 bytes
     return offset >= 14 + head && offset <= n && row * h <= n - offset;
 }
 
-// A PCM WAV: one format chunk, then one data chunk of at least a frame, and
+// A PCM WAV: one format chunk, then one data chunk of whole frames, and
 // every chunk inside the file. The reader walks the chunks just as this does,
 // to the end of the file, without padding odd lengths.
 int plainwav(const unsigned char *d, int64_t n)
@@ -94,8 +95,10 @@ int plainwav(const unsigned char *d, int64_t n)
                 return 0;
             frame = channels * bits / 8;
         } else if (memcmp(c, "data", 4) == 0) {
-            // A second data chunk would leak the first sample.
-            if (!frame || data || len < frame)
+            // A second data chunk would leak the first sample. The reader
+            // reads whole frames and goes on right after them: a part frame
+            // left over would be read as the next chunk.
+            if (!frame || data || len < frame || len % frame != 0)
                 return 0;
             data = 1;
         }
