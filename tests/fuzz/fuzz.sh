@@ -17,6 +17,7 @@ sh "$top/tools/patches.sh" /etc/timidity/freepats.cfg "$build/patches.cfg"
 export GOBBLEDOT_PATCHES=$build/patches.cfg
 export ASAN_OPTIONS=allow_user_segv_handler=0:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$here/ubsan.supp
+export LSAN_OPTIONS=
 export TMPDIR=$build/tmp
 mkdir -p "$TMPDIR" "$build/findings"
 
