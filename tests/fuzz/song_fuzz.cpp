@@ -5,7 +5,6 @@
 // GOBBLEDOT_PATCHES names the synthesiser's patch list.
 #include "fuzzfile.h"
 
-#include <cstring>
 #include <string>
 
 static void (*player)(void);
