@@ -40,6 +40,15 @@ extern pickup_t flower, hrt;
 extern int16_t collision, temp;
 extern int16_t rolledover1, rolledover2, rolledover3, rolledover4;
 
+// checks.cpp: whether a file is of a plain form the library reads safely.
+unsigned char *readasset(const char *file, int64_t *len);
+int plainbmp(const unsigned char *d, int64_t n, int maxw, int maxh);
+int plainwav(const unsigned char *d, int64_t n);
+int plainmidi(const unsigned char *d, int64_t n);
+int plainbitmap(const char *file, int maxw, int maxh);
+int plainsample(const char *file);
+int plainsong(const char *file);
+
 // main.cpp
 void setup();
 void shutdown();

@@ -31,32 +31,22 @@ static void *need(void *asset, const char *file)
     return asset;
 }
 
-static SAMPLE *needsample(const char *file) { return (SAMPLE *)need(load_sample(file), file); }
-
-// The library's BMP reader trusts the size in the header: one of tens of
-// thousands of pixels a side overflows its arithmetic or hangs it. No sprite
-// is larger than the window, so a header that claims more is refused unread.
-static int fitswindow(const char *file)
+// The library's readers trust the files they read (checks.cpp): a file that
+// is not of a plain form is refused unread, just like a missing one.
+static SAMPLE *needsample(const char *file)
 {
-    PACKFILE *f = pack_fopen(file, F_READ);
-    if (!f)
-        return 0;
-    pack_fseek(f, 14);
-    long w, h;
-    if (pack_igetl(f) == 12) {  // the old OS/2 header: 16-bit sizes
-        w = pack_igetw(f);
-        h = pack_igetw(f);
-    } else {
-        w = (int32_t)pack_igetl(f);
-        h = labs((int32_t)pack_igetl(f));  // negative: rows stored top down
-    }
-    pack_fclose(f);
-    return 0 < w && w <= SCREEN_W && 0 < h && h <= SCREEN_H;
+    return (SAMPLE *)need(plainsample(file) ? load_sample(file) : NULL, file);
 }
 
+static MIDI *needsong(const char *file)
+{
+    return (MIDI *)need(plainsong(file) ? load_midi(file) : NULL, file);
+}
+
+// No sprite is larger than the window.
 static BITMAP *needbitmap(const char *file)
 {
-    return (BITMAP *)need(fitswindow(file) ? load_bitmap(file, NULL) : NULL, file);
+    return (BITMAP *)need(plainbitmap(file, SCREEN_W, SCREEN_H) ? load_bitmap(file, NULL) : NULL, file);
 }
 
 // The library's own synthesiser plays the song from a patch list given by
@@ -92,7 +82,7 @@ void setup()
     gotit = needsample("applause.wav");
     boing = needsample("boing.wav");
     cheer = needsample("cheer.wav");
-    music = (MIDI *)need(load_midi("tunex.mid"), "tunex.mid");
+    music = needsong("tunex.mid");
 
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
         nographics();

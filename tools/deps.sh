@@ -7,7 +7,7 @@ play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
 # The Windows build and its runs under Wine.
 windows=()
 # The instrumented library and the loaders' fuzzers.
-fuzz=()
+fuzz=(clang libclang-rt-dev)
 # The Debian source package and its checks.
 debian=(debhelper lintian devscripts fakeroot)
 test=("${play[@]}"

@@ -21,3 +21,7 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_T
   -DGOBBLEDOT_SANITIZE=ON -DGOBBLEDOT_BENCH=OFF >/dev/null
 cmake --build "$top/build-asan" -j"$jobs" --target gobbledot rules_test soak fixedtime
 ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -R '^(rules|soak|badassets)'
+
+# The three asset loaders fuzzed for a minute each against the library built with
+# the sanitizers, after the files that once broke them (tests/fuzz/fuzz.sh).
+"$top/tests/fuzz/fuzz.sh" 60
