@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#ifdef ALLEGRO_WINDOWS
+#include <winalleg.h>
+#endif
 
 BITMAP *character, *ball1, *ball2, *ball3, *ball4, *rose, *heart, *buffer;
 SAMPLE *hit, *gotit, *boing, *cheer;
@@ -101,6 +104,15 @@ void setup()
 
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
         nographics();
+#ifdef ALLEGRO_WINDOWS
+    // The library's window shows the default icon: give it the hero's face,
+    // the program's own icon "A", in both of the sizes Windows shows.
+    HINSTANCE self = GetModuleHandle(NULL);
+    HANDLE large = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0);
+    HANDLE tiny = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
+    SendMessage(win_get_window(), WM_SETICON, ICON_BIG, (LPARAM)large);
+    SendMessage(win_get_window(), WM_SETICON, ICON_SMALL, (LPARAM)tiny);
+#endif
 
     buffer = create_bitmap(SCREEN_W, SCREEN_H);
 
