@@ -6,7 +6,7 @@ set -euo pipefail
 
 play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
 # The Windows build and its runs under Wine.
-windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis wine wine64 icoutils)
+windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 icoutils)
 # The instrumented library and the loaders' fuzzers.
 fuzz=()
 # The Debian source package and its checks.
@@ -21,7 +21,7 @@ test=("${play[@]}"
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;
   test) wanted=("${test[@]}") ;;
-  windows) wanted=(cmake make pkg-config patch dpkg-dev "${windows[@]}") ;;
+  windows) wanted=(cmake make pkg-config "${windows[@]}") ;;
   *) echo "usage: $0 [play|test|windows]" >&2; exit 2 ;;
 esac
 

@@ -21,3 +21,7 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_T
   -DGOBBLEDOT_SANITIZE=ON -DGOBBLEDOT_BENCH=OFF >/dev/null
 cmake --build "$top/build-asan" -j"$jobs" --target gobbledot rules_test soak fixedtime
 ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -R '^(rules|soak|badassets)'
+
+# The Windows game, its ZIP and installer, played under Wine.
+"$top/tools/windows.sh" >/dev/null
+"$top/tests/wine/run" "$top/build-win/game"
