@@ -8,7 +8,7 @@ DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
 # start: the game from the ZIP, up to its welcome box and the window behind it.
 start() {
   launch "${1:-$GAME}"
-  if ! waitbox 40 || ! gamewin 5; then
+  if ! waitbox 30 || ! gamewin 5; then
     fail "the game showed no window and welcome box"
     grep -v '^ALSA lib' "$WORK/err" | head -n 20
     exit 1
@@ -104,7 +104,7 @@ case_missing() {
     cp -r "$GAME" "$WORK/short"
     rm "$WORK/short/$file"
     launch "$WORK/short"
-    if ! waitbox 40; then fail "no message box for a missing $file"; continue; fi
+    if ! waitbox 30; then fail "no message box for a missing $file"; continue; fi
     # Wine's trace writes a backslash as two and a new line as \n.
     check "a missing $file is named with the folder: $(boxtext)" \
       [ "$(boxtext)" = "Couldn't load $file from $(winepath -w "$WORK/short" | sed 's/\\/\\\\/g')\\n" ]
@@ -157,7 +157,7 @@ case_installer() {
   # start returns at once: the game's status is not known here.
   detached=1
   launch "$WORK" start /unix "$link"
-  if waitbox 40 && gamewin 5; then
+  if waitbox 30 && gamewin 5; then
     check "the shortcut starts the game in its folder" [ "$(boxtext)" = "$WELCOME" ]
     play
     activate
