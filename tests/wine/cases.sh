@@ -7,7 +7,7 @@ DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
 
 # start: the game from the ZIP, up to its welcome box and the window behind it.
 start() {
-  launch "${1:-$GAME}"
+  launch "$GAME"
   if ! waitbox 30 || ! gamewin 5; then
     fail "the game showed no window and welcome box"
     grep -v '^ALSA lib' "$WORK/err" | head -n 20
@@ -58,7 +58,8 @@ iconmatches() {
 case_welcome() {
   start
   check "the welcome box says the welcome text" [ "$(boxtext)" = "$WELCOME" ]
-  check "the game window is 640x480" [ -n "$wid" ]
+  check "the window keeps the library's title, the program's name" \
+    [ "$(xdotool getwindowname "$wid")" = gobbledot ]
   check "the window shows the hero's face as its icon" iconmatches
   play
   quit
