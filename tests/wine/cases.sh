@@ -83,14 +83,17 @@ case_arrow() {
   start
   play
   shot before
-  xdotool keydown Right
-  sleep 0.5
-  xdotool keyup Right
-  sleep 0.2
-  shot after
-  local x0 y0 x1 y1
+  local x0 y0 x1 y1 i
   read -r x0 y0 <<< "$(hero before)"
-  read -r x1 y1 <<< "$(hero after)"
+  # Held until the hero has gone some way (the pace is the machine's, not the test's).
+  xdotool keydown Right
+  for ((i = 0; i < 20; i++)); do
+    sleep 0.25
+    shot after
+    read -r x1 y1 <<< "$(hero after)"
+    [ -n "$x1" ] && [ -n "$x0" ] && [ $((x1 - x0)) -ge 30 ] && break
+  done
+  xdotool keyup Right
   echo "hero at $x0,$y0, then at $x1,$y1"
   check "the held right arrow moves the hero right, and only right" \
     rightwards "$x0" "$y0" "$x1" "$y1"
@@ -167,6 +170,8 @@ case_installer() {
     xdotool keyup Escape
   else
     fail "the shortcut showed no game"
+    windows
+    grep -v '^ALSA lib' "$WORK/err" | head -n 20
   fi
   detached=
 
