@@ -30,8 +30,8 @@ count() {
 }
 
 between() { [ "$1" -gt "$2" ] && [ "$1" -lt "$3" ]; }
-# rightwards X0 Y0 X1 Y1: at least 30 pixels to the right, none up or down.
-rightwards() { [ -n "$1" ] && [ -n "$3" ] && [ $(($3 - $1)) -ge 30 ] && [ "$4" = "$2" ]; }
+# rightwards X0 Y0 X1 Y1: three frames' way or more to the right, none up or down.
+rightwards() { [ -n "$1" ] && [ -n "$3" ] && [ $(($3 - $1)) -ge 9 ] && [ "$4" = "$2" ]; }
 
 # hero SHOT: "X Y" of the hero's top left, found by its brown (only the hero has it).
 hero() {
@@ -85,13 +85,15 @@ case_arrow() {
   shot before
   local x0 y0 x1 y1 i
   read -r x0 y0 <<< "$(hero before)"
-  # Held until the hero has gone some way (the pace is the machine's, not the test's).
+  # Held until the hero has gone some way (the pace is the machine's, not the
+  # test's); the first picture that shows it counts, before a ball can throw
+  # the hero somewhere else.
   xdotool keydown Right
   for ((i = 0; i < 20; i++)); do
-    sleep 0.25
+    sleep 0.1
     shot after
     read -r x1 y1 <<< "$(hero after)"
-    [ -n "$x1" ] && [ -n "$x0" ] && [ $((x1 - x0)) -ge 30 ] && break
+    rightwards "$x0" "$y0" "$x1" "$y1" && break
   done
   xdotool keyup Right
   echo "hero at $x0,$y0, then at $x1,$y1"
