@@ -75,7 +75,8 @@ waitbox() {
   done
   return 1
 }
-ok() { xdotool key --window "$box" Return; }
+# (xdotool warns of the focus without a window manager: noise here.)
+ok() { xdotool key --window "$box" Return 2>/dev/null; }
 
 # gamewin SECONDS: waits for the 640x480 game window; sets $wid and $geom.
 gamewin() {
@@ -95,7 +96,7 @@ gamewin() {
 
 # activate: a click on the game window makes it the active one.
 activate() {
-  xdotool mousemove --window "$wid" 320 240 click 1
+  xdotool mousemove --window "$wid" 320 240 click 1 2>/dev/null
   sleep 0.3
 }
 
