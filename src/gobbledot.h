@@ -68,6 +68,7 @@ void drawframe();
 
 // platform.cpp
 void platformstart();
+void platformwindow();
 void startretrace();
 void waitretrace();
 void flushscreen();

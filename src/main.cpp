@@ -86,6 +86,7 @@ void setup()
 
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
         nographics();
+    platformwindow();
 
     buffer = create_bitmap(SCREEN_W, SCREEN_H);
 

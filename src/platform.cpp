@@ -10,6 +10,9 @@
 #include "gobbledot.xpm"
 extern "C" void *allegro_icon;  // the library's own X11 window icon, an XPM
 #endif
+#ifdef ALLEGRO_WINDOWS
+#include <winalleg.h>
+#endif
 
 // ---------------------------------------------------------------------------
 // The window
@@ -23,6 +26,20 @@ void platformstart()
     // library gives it to the window only when it is named before start-up.
     xwin_set_window_name("gobbledot", "Gobbledot");
     allegro_icon = gobbledot_xpm;
+#endif
+}
+
+// Once the window is open.
+void platformwindow()
+{
+#ifdef ALLEGRO_WINDOWS
+    // The library's window shows the default icon: give it the hero's face,
+    // the program's own icon "A", in both of the sizes Windows shows.
+    HINSTANCE self = GetModuleHandle(NULL);
+    HANDLE large = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0);
+    HANDLE tiny = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
+    SendMessage(win_get_window(), WM_SETICON, ICON_BIG, (LPARAM)large);
+    SendMessage(win_get_window(), WM_SETICON, ICON_SMALL, (LPARAM)tiny);
 #endif
 }
 

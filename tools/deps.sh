@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `deps.sh play` for building and
-# playing the game, `deps.sh test` for everything the tests, tools and benchmarks use.
+# playing the game, `deps.sh test` for everything the tests, tools and benchmarks use,
+# `deps.sh windows` for the Windows build (tools/windows.sh).
 set -euo pipefail
 
 play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
 # The Windows build and its runs under Wine.
-windows=()
+windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 icoutils)
 # The instrumented library and the loaders' fuzzers.
 fuzz=(clang libclang-rt-dev)
 # The Debian source package and its checks.
@@ -20,7 +21,8 @@ test=("${play[@]}"
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;
   test) wanted=("${test[@]}") ;;
-  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+  windows) wanted=(cmake make pkg-config "${windows[@]}") ;;
+  *) echo "usage: $0 [play|test|windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -25,3 +25,7 @@ ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -
 # The three asset loaders fuzzed for a minute each against the library built with
 # the sanitizers, after the files that once broke them (tests/fuzz/fuzz.sh).
 "$top/tests/fuzz/fuzz.sh" 60
+
+# The Windows game, its ZIP and installer, played under Wine.
+"$top/tools/windows.sh" >/dev/null
+"$top/tests/wine/run" "$top/build-win/game"

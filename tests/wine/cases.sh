@@ -1,0 +1,191 @@
+# Sourced by tests/wine/run: the cases, one function each. GAME is the unpacked
+# ZIP, INSTALLER the installer. Windows' rand() is not glibc's, so no case
+# expects a sprite at a place the Linux game would put it.
+
+WELCOME='Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!'
+DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
+
+# start: the game from the ZIP, up to its welcome box and the window behind it.
+start() {
+  launch "$GAME"
+  if ! waitbox 30 || ! gamewin 5; then
+    fail "the game showed no window and welcome box"
+    grep -v '^ALSA lib' "$WORK/err" | head -n 20
+    exit 1
+  fi
+}
+
+# play: OK on the welcome box, then the first frame is drawn.
+play() {
+  ok
+  sleep 1
+  activate
+  sleep 1
+}
+
+# count SHOT R,G,B [CROP]: how many pixels of the shot have that colour.
+count() {
+  convert "$WORK/$1.png" ${3:+-crop "$3" +repage} -format %c histogram:info: |
+    awk -v c="($2)" '$2 == c { n = $1 + 0 } END { print n + 0 }'
+}
+
+between() { [ "$1" -gt "$2" ] && [ "$1" -lt "$3" ]; }
+# rightwards X0 Y0 X1 Y1: three frames' way or more to the right, none up or down.
+rightwards() { [ -n "$1" ] && [ -n "$3" ] && [ $(($3 - $1)) -ge 9 ] && [ "$4" = "$2" ]; }
+
+# hero SHOT: "X Y" of the hero's top left, found by its brown (only the hero has it).
+hero() {
+  [ "$(count "$1" 113,56,0)" -gt 0 ] || return 0
+  convert "$WORK/$1.png" -fill white +opaque 'rgb(113,56,0)' -trim -format '%X %Y' info: 2>/dev/null |
+    tr -d '+'
+}
+
+# The window's icon as Wine hands it to X: the 32x32 one must be the program's
+# icon "A", pixel for pixel (transparent ones as black).
+iconmatches() {
+  xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON | tr -d ',' |
+    awk '{ for (i = 2; i <= NF; i++) v[n++] = $i }
+      END { for (i = 0; i + 1 < n; i += 2 + v[i] * v[i + 1]) if (v[i] == 32 && v[i + 1] == 32) break
+        if (i + 1 >= n) exit 1
+        print "P3 32 32 255"
+        for (p = 0; p < 1024; p++) { c = v[i + 2 + p]; a = int(c / 16777216)
+          if (a < 128) print "0 0 0"; else print int(c / 65536) % 256, int(c / 256) % 256, c % 256 } }' \
+      > "$WORK/icon.ppm" || return 1
+  [ "$(compare -metric AE "$WORK/icon.ppm" \
+    \( "$DATA/gobbledot.ico[0]" -background black -alpha remove \) null: 2>&1)" = 0 ]
+}
+
+case_welcome() {
+  start
+  check "the welcome box says the welcome text" [ "$(boxtext)" = "$WELCOME" ]
+  check "the window keeps the library's title, the program's name" \
+    [ "$(xdotool getwindowname "$wid")" = gobbledot ]
+  check "the window shows the hero's face as its icon" iconmatches
+  play
+  quit
+}
+
+case_firstframe() {
+  start
+  play
+  shot first
+  local white black
+  white=$(count first 255,255,255)
+  black=$(count first 0,0,0 200x9+0+0)
+  check "the field is white ($white of 307200 pixels)" [ "$white" -gt 290000 ]
+  check "the score line is written at the top left ($black black pixels)" \
+    between "$black" 60 600
+  check "the hero is drawn" [ -n "$(hero first)" ]
+  quit
+}
+
+case_arrow() {
+  start
+  play
+  shot before
+  local x0 y0 x1 y1 i
+  read -r x0 y0 <<< "$(hero before)"
+  # Held until the hero has gone some way (the pace is the machine's, not the
+  # test's); the first picture that shows it counts, before a ball can throw
+  # the hero somewhere else.
+  xdotool keydown Right
+  for ((i = 0; i < 20; i++)); do
+    sleep 0.1
+    shot after
+    read -r x1 y1 <<< "$(hero after)"
+    rightwards "$x0" "$y0" "$x1" "$y1" && break
+  done
+  xdotool keyup Right
+  echo "hero at $x0,$y0, then at $x1,$y1"
+  check "the held right arrow moves the hero right, and only right" \
+    rightwards "$x0" "$y0" "$x1" "$y1"
+  quit
+}
+
+# One sample (loaded before the window opens) and one sprite (after).
+case_missing() {
+  local file
+  for file in ouch.wav heart.bmp; do
+    rm -rf "$WORK/short"
+    cp -r "$GAME" "$WORK/short"
+    rm "$WORK/short/$file"
+    launch "$WORK/short"
+    if ! waitbox 30; then fail "no message box for a missing $file"; continue; fi
+    # Wine's trace writes a backslash as two and a new line as \n.
+    check "a missing $file is named with the folder: $(boxtext)" \
+      [ "$(boxtext)" = "Couldn't load $file from $(winepath -w "$WORK/short" | sed 's/\\/\\\\/g')\\n" ]
+    ok
+    ended 20
+    check "a missing $file ends the game with status 1" [ "$status" = 1 ]
+  done
+}
+
+# rms: the captured sound's RMS amplitude so far.
+rms() {
+  sox -t raw -r 44100 -e signed -b 16 -c 2 "$WORK/capture.raw" -n stat 2>&1 |
+    awk '/RMS +amplitude/ { print $3 }'
+}
+
+case_sound() {
+  rm -f "$WORK/capture.raw"
+  start
+  play
+  local i level=0
+  for ((i = 0; i < 40; i++)); do
+    sleep 0.5
+    [ -s "$WORK/capture.raw" ] && level=$(rms)
+    awk -v l="$level" 'BEGIN { exit !(l > 0.005) }' && break
+  done
+  check "the game is heard (RMS $level)" awk -v l="$level" 'BEGIN { exit !(l > 0.005) }'
+  quit
+}
+
+unregistered() {
+  ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Gobbledot' >/dev/null 2>&1
+}
+registered() { ! unregistered; }
+
+case_installer() {
+  local c=$WINEPREFIX/drive_c dir link
+  launch "$WORK" "$INSTALLER" /S
+  ended 60
+  check "the installer ends with status 0" [ "$status" = 0 ]
+  dir="$c/Program Files/Gobbledot"
+  check "the program and its nine files are installed" \
+    [ "$(cd "$dir" 2>/dev/null && ls gobbledot.exe gobbledot.bmp ball.bmp flower.bmp heart.bmp \
+      ouch.wav applause.wav boing.wav cheer.wav tunex.mid | wc -l)" = 10 ]
+  link=$(find "$c" -path '*Start Menu/Programs/Gobbledot/Gobbledot.lnk' | head -n1)
+  check "the Start menu has its shortcut" [ -n "$link" ]
+  check "the uninstaller is registered" registered
+  printf '[graphics]\ngfx_cardw = GDIB\n' > "$dir/allegro.cfg"
+
+  # A shortcut started from the Start menu: the game finds its files only in its own folder.
+  # start returns at once: the game's status is not known here.
+  detached=1
+  launch "$WORK" start /unix "$link"
+  if waitbox 30 && gamewin 5; then
+    check "the shortcut starts the game in its folder" [ "$(boxtext)" = "$WELCOME" ]
+    play
+    activate
+    xdotool keydown Escape
+    check "ESC closes the game's window" closed 20
+    xdotool keyup Escape
+  else
+    fail "the shortcut showed no game"
+    windows
+    grep -v '^ALSA lib' "$WORK/err" | head -n 20
+  fi
+  detached=
+
+  rm -f "$dir/allegro.cfg"
+  launch "$WORK" "$dir/Uninstall.exe" /S
+  ended 60
+  local i
+  for ((i = 0; i < 300; i++)); do
+    [ -e "$dir" ] || [ -e "$(dirname "$link")" ] || break
+    sleep 0.1
+  done
+  check "the uninstaller removes the program's folder" [ ! -e "$dir" ]
+  check "the uninstaller removes the Start menu folder" [ ! -e "$(dirname "$link")" ]
+  check "the uninstaller removes its registry entry" unregistered
+}
