@@ -37,7 +37,11 @@ case_download() {
 
   # The welcome page, then the licence page: the licence's opening lines and a
   # button that goes on rather than one that agrees.
-  sleep 1
+  for ((i = 0; i < 20; i++)); do
+    shot welcome
+    readable welcome | grep -q 'Welcome to Gobbledot Setup' && break
+    sleep 0.5
+  done
   xdotool key Return
   for ((i = 0; i < 10; i++)); do
     sleep 1
