@@ -2,14 +2,13 @@
 # page with the Enter key, its licence page read from the screen (tesseract),
 # then the silent uninstall, after which no registry key of the game's or its
 # maker's is left.
-LICENCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/LICENSE
 
-# readable SHOT: the text of a screenshot, as tesseract reads it three times
-# larger; then that of its row of buttons, read apart with their frames washed out.
-readable() {
-  convert "$WORK/$1.png" -resize 300% -colorspace gray png:- | tesseract --psm 4 - - 2>/dev/null
-  echo "buttons:" $(convert "$WORK/$1.png" -gravity south -crop 100%x14%+0+0 +repage -colorspace gray \
-    -white-threshold 60% -resize 300% png:- | tesseract --psm 11 - - 2>/dev/null)
+# readable SHOT: the text of a screenshot, as tesseract reads it three times larger.
+readable() { convert "$WORK/$1.png" -resize 300% -colorspace gray png:- | tesseract --psm 4 - - 2>/dev/null; }
+# buttons SHOT: the text of its row of buttons, read apart with their frames washed out.
+buttons() {
+  convert "$WORK/$1.png" -gravity south -crop 100%x14%+0+0 +repage -colorspace gray \
+    -white-threshold 60% -resize 300% png:- | tesseract --psm 11 - - 2>/dev/null | tr -s '\n' ' '
 }
 
 # shows TEXTFILE LINE...: each LINE (spaces squeezed) is in the text read.
@@ -49,6 +48,7 @@ case_download() {
     readable licence > "$WORK/licence.txt"
     grep -q 'MIT License' "$WORK/licence.txt" && break
   done
+  echo "buttons: $(buttons licence)" >> "$WORK/licence.txt"
   sed 's/^/    /' "$WORK/licence.txt" | grep -v '^ *$'
   check "the licence page shows the MIT licence" shows "$WORK/licence.txt" \
     "MIT License" "Copyright 2026 the Gobbledot developers" \
