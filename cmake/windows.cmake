@@ -42,9 +42,9 @@ set(CPACK_PACKAGE_EXECUTABLES gobbledot Gobbledot)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
 
 # Two builds of one commit give the same ZIP and installer: the ZIP's files and
-# the program's PE header are dated by the commit (SOURCE_DATE_EPOCH, set from
-# it for CPack's run by cmake/commitdate.cmake), and the installer keeps no
-# file dates at all (SetDateSave off below).
+# the PE header of the program the strip writes anew are dated by the commit
+# (SOURCE_DATE_EPOCH, set from it for CPack's run by cmake/commitdate.cmake),
+# and the installer keeps no file dates at all (SetDateSave off below).
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(CPACK_GOBBLEDOT_EPOCH $ENV{SOURCE_DATE_EPOCH})
 else()
