@@ -7,6 +7,8 @@ set -euo pipefail
 play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
 # The Windows build and its runs under Wine.
 windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 icoutils)
+# The checks of the Windows downloads: their resources, and the installer's pages read.
+download=(libxml2-utils tesseract-ocr)
 # The instrumented library and the loaders' fuzzers.
 fuzz=(clang libclang-rt-dev)
 # The Debian source package and its checks.
@@ -16,7 +18,7 @@ test=("${play[@]}"
   xvfb xauth xdotool x11-apps imagemagick libfaketime faketime sox
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
   valgrind procps
-  "${windows[@]}" "${fuzz[@]}" "${debian[@]}")
+  "${windows[@]}" "${download[@]}" "${fuzz[@]}" "${debian[@]}")
 
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;

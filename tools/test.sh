@@ -26,6 +26,9 @@ ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -
 # the sanitizers, after the files that once broke them (tests/fuzz/fuzz.sh).
 "$top/tests/fuzz/fuzz.sh" 60
 
-# The Windows game, its ZIP and installer, played under Wine.
+# The Windows game, its ZIP and installer: what they say they are, two builds
+# of them the same, and played under Wine.
 "$top/tools/windows.sh" >/dev/null
+"$top/tests/download/resources.sh" "$top/build-win/game"
+"$top/tests/download/reproducible.sh"
 "$top/tests/wine/run" "$top/build-win/game"

@@ -5,6 +5,7 @@
 #   build-win/game/gobbledot.exe
 #   build-win/game/gobbledot-1.0-win64.zip   the program and its nine files
 #   build-win/game/gobbledot-1.0-win64.exe   the installer
+# Two builds of one commit give the same three files (tests/download/reproducible.sh).
 # The library is built once; it is built again only when its patches, the
 # toolchain file or this script change.
 set -euo pipefail
@@ -15,6 +16,11 @@ toolchain=$top/cmake/mingw-w64.cmake
 lib=$out/allegro
 
 "$top/tools/deps.sh" windows
+
+# Everything is dated by the commit, so that two builds of it are the same.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null); then
+  export SOURCE_DATE_EPOCH=$epoch
+fi
 
 # The library: static, without its add-ons, examples and tools.
 stamp=$(cat "$top"/tools/windows/*.patch "$toolchain" "$0" | sha256sum | cut -d' ' -f1)

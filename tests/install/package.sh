@@ -9,7 +9,8 @@
 #     its dependencies, the nine data files as they are in DATA, the icons at
 #     their sizes and a patch list whose patches all exist;
 #   - unpacked into a scratch root, its launcher starts the game, which opens its
-#     window, plays and makes sound for a few seconds and quits on ESC.
+#     window, plays and makes sound for a few seconds and quits on ESC;
+#   - its autopkgtest passes against that unpacked root.
 set -euo pipefail
 . "$(dirname "$0")/../harness/game.sh"
 src=$1 data=$2
@@ -134,3 +135,10 @@ grep -q 'Click OK to start!' "$XMESSAGE_LOG" || fail "the packaged game showed n
 rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$XRUN_CAPTURE" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.001) }' || fail "the packaged game made no sound (RMS ${rms:-none})"
 echo "ok: played from the package, sound RMS $rms"
+
+# The package's autopkgtest (debian/tests/play) against the unpacked package,
+# as autopkgtest runs it: a plain PATH (the real xmessage, not the stub xrun
+# puts first) and no sound card.
+env -u ALSA_CONFIG_PATH PATH=/usr/sbin:/usr/bin:/sbin:/bin AUTOPKGTEST_TMP="$tmp" \
+  GOBBLEDOT="$root/usr/games/gobbledot" "$src/debian/tests/play" 2> "$tmp/autopkgtest.err" ||
+  { grep -v '^ALSA lib' "$tmp/autopkgtest.err" >&2; fail "the autopkgtest debian/tests/play"; }
