@@ -70,6 +70,9 @@ void startretrace()
     install_int_ex(retrace, _vsync_speed);
 }
 
+// After the wait the game reads the X events itself, under the library's X
+// lock: the library's own thread reads them only every 10 ms, so the keys the
+// next frame tests are at most one retrace old.
 void waitretrace()
 {
     pthread_mutex_lock(&retracelock);
@@ -77,6 +80,7 @@ void waitretrace()
     while (retraces == seen)
         pthread_cond_wait(&retraced, &retracelock);
     pthread_mutex_unlock(&retracelock);
+    _xwin_handle_input();
 }
 
 // What was copied goes to the X server now: left in the connection's buffer
