@@ -72,7 +72,8 @@ void startretrace()
 
 // After the wait the game reads the X events itself, under the library's X
 // lock: the library's own thread reads them only every 10 ms, so the keys the
-// next frame tests are at most one retrace old.
+// next frame tests are at most one retrace old. The library's reading asks the
+// server for a round trip; it runs only when an event is waiting.
 void waitretrace()
 {
     pthread_mutex_lock(&retracelock);
@@ -80,7 +81,10 @@ void waitretrace()
     while (retraces == seen)
         pthread_cond_wait(&retraced, &retracelock);
     pthread_mutex_unlock(&retracelock);
-    _xwin_handle_input();
+    XLOCK();
+    if (XEventsQueued(_xwin.display, QueuedAfterReading) > 0)
+        _xwin_handle_input();
+    XUNLOCK();
 }
 
 // What was copied goes to the X server now: left in the connection's buffer

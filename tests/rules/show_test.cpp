@@ -1,5 +1,6 @@
-// Showing frames: what reaches the X server after each frame is what a copy of
-// the whole back buffer would have put there.
+// Showing frames: what reaches the X server as each frame is shown is what a
+// copy of the whole back buffer would have put there, and one frame is shown
+// a retrace.
 #include "world.h"
 
 #include <xalleg.h>
@@ -11,18 +12,27 @@
 #include <string>
 #include <vector>
 
-// The window's pixels as the X server holds them.
+// The window's pixels as the X server holds them, read through a connection
+// of the test's own: a request on the game's connection would first send
+// whatever the game had left unsent.
 static std::vector<char> serverpixels()
 {
-    XLOCK();
-    XImage *img = XGetImage(_xwin.display, _xwin.window, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
-    XUNLOCK();
+    static Display *eyes = XOpenDisplay(nullptr);
+    XImage *img = eyes ? XGetImage(eyes, _xwin.window, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap) : nullptr;
     std::vector<char> out;
     if (img) {
         out.assign(img->data, img->data + (size_t)img->bytes_per_line * img->height);
         XDestroyImage(img);
     }
     return out;
+}
+
+// Everything the game's connection holds, sent and answered.
+static void syncgame()
+{
+    XLOCK();
+    XSync(_xwin.display, False);
+    XUNLOCK();
 }
 
 static long differing(const std::vector<char> &a, const std::vector<char> &b)
@@ -48,7 +58,37 @@ static long againstwhole(bool gameover = false)
         textout_ex(screen, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
                    SCREEN_H / 2 + 20, 0, -1);
     }
+    syncgame();
     return differing(shown, serverpixels());
+}
+
+// A frame is on the server as soon as it is shown, before the retrace wait
+// that follows it: the test is linked with the wait wrapped, and compares the
+// screen there when asked to. The test holds the library's X lock meanwhile,
+// so that the library's own thread sends nothing in its place.
+static bool atwait;
+static long shownatwait;
+extern "C" void __real__Z11waitretracev();
+extern "C" void __wrap__Z11waitretracev()
+{
+    if (atwait) {
+        atwait = false;
+        shownatwait = againstwhole();
+    }
+    __real__Z11waitretracev();
+}
+
+// Runs one call that shows a frame; the frame as the server had it then,
+// against the whole buffer (-1: no retrace wait followed).
+static long shownthenwaited(void (*shows)())
+{
+    XLOCK();
+    atwait = true;
+    shownatwait = -1;
+    shows();
+    atwait = false;
+    XUNLOCK();
+    return shownatwait;
 }
 
 // What a frame of the script does before it is played: which key is held, and
@@ -87,8 +127,7 @@ TEST(show, everyframeaswhole)
 {
     setenv("GOBBLEDOT_TIME", "1767226777", 1);
     releasekeys();
-    initgame();
-    ASSERT_EQ(againstwhole(), 0) << "first frame";
+    ASSERT_EQ(shownthenwaited(initgame), 0) << "first frame";
 
     int lives = -1;
     for (int game = 0; game < 2; game++) {
@@ -104,25 +143,40 @@ TEST(show, everyframeaswhole)
                     what = s.what;
                 }
             playframe();
-            redraw();
-            ASSERT_EQ(againstwhole(), 0) << "game " << game << ", frame " << f << ": " << what;
+            ASSERT_EQ(shownthenwaited(redraw), 0) << "game " << game << ", frame " << f << ": " << what;
             lives = Gob.lives;
         }
         ASSERT_EQ(lives, 0) << "game " << game << " did not end";
         hush();
 
+        XLOCK();
         showgameover();
         EXPECT_EQ(againstwhole(true), 0) << "the game-over screen";
+        XUNLOCK();
         std::vector<char> over = serverpixels();
         for (int i = 0; i < 3; i++)
             waitretrace();
         EXPECT_EQ(differing(over, serverpixels()), 0) << "the game-over screen stands still";
 
         // SPACE: another game, over the game-over lines.
-        initgame();
-        ASSERT_EQ(againstwhole(), 0) << "the first frame after the game-over screen";
+        ASSERT_EQ(shownthenwaited(initgame), 0) << "the first frame after the game-over screen";
     }
     releasekeys();
     hush();
     unsetenv("GOBBLEDOT_TIME");
+}
+
+// As many frames as the library counts retraces over two seconds: not one a
+// tick of an interrupt faster than the retrace, nor one every other retrace.
+TEST(show, oneframearetrace)
+{
+    quietworld();
+    redraw();
+    const int frames = 140;
+    int from = retrace_count;
+    for (int f = 0; f < frames; f++)
+        redraw();
+    int retraces = retrace_count - from;
+    EXPECT_GE(retraces, frames - 1) << "frames shown faster than the retrace";
+    EXPECT_LE(retraces, frames + frames / 4) << "frames shown slower than the retrace";
 }
