@@ -6,36 +6,36 @@
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-// The window's pixels as the X server holds them, read through a connection
-// of the test's own: a request on the game's connection would first send
-// whatever the game had left unsent.
-static std::vector<char> serverpixels()
+static std::vector<uint32_t> pixelsof(XImage *img)
 {
-    static Display *eyes = XOpenDisplay(nullptr);
-    XImage *img = eyes ? XGetImage(eyes, _xwin.window, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap) : nullptr;
-    std::vector<char> out;
-    if (img) {
-        out.assign(img->data, img->data + (size_t)img->bytes_per_line * img->height);
-        XDestroyImage(img);
-    }
+    std::vector<uint32_t> out;
+    for (int y = 0; img && y < img->height; y++)
+        for (int x = 0; x < img->width; x++)
+            out.push_back(XGetPixel(img, x, y) & 0xffffff);
     return out;
 }
 
-// Everything the game's connection holds, sent and answered.
-static void syncgame()
+// The window's pixels as the X server holds them, read through a connection
+// of the test's own: a request on the game's connection would first send
+// whatever the game had left unsent.
+static std::vector<uint32_t> serverpixels()
 {
-    XLOCK();
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    static Display *eyes = XOpenDisplay(nullptr);
+    XImage *img = eyes ? XGetImage(eyes, _xwin.window, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap) : nullptr;
+    std::vector<uint32_t> out = pixelsof(img);
+    if (img)
+        XDestroyImage(img);
+    return out;
 }
 
-static long differing(const std::vector<char> &a, const std::vector<char> &b)
+static long differing(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
 {
     if (a.size() != b.size() || a.empty())
         return -1;
@@ -45,27 +45,40 @@ static long differing(const std::vector<char> &a, const std::vector<char> &b)
     return n;
 }
 
-// What the window shows now, against the whole buffer copied over it (or, for
-// the game-over screen, against the lines drawn over the whole frame, as the
-// game always drew them). The whole copy leaves the screen as it was when the
-// two agree, so the next frame starts from the same screen either way.
+// What the window shows, against the whole buffer copied over it (or, for the
+// game-over screen, against the lines drawn over the whole frame, as the game
+// always drew them). The library keeps the window's picture in memory: the
+// whole copy lands there at once, and goes to the server with the game's
+// connection, behind what the game has not sent yet. So the server's pixels
+// come to match that picture only if the frame was sent; they are read again
+// until they do, for two seconds at most, and then everything is sent. The
+// whole copy leaves the screen as it was when the two agree, so the next
+// frame starts from the same screen either way.
 static long againstwhole(bool gameover = false)
 {
-    std::vector<char> shown = serverpixels();
+    XLOCK();  // the library's own thread sends nothing meanwhile
     blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     if (gameover) {
         textout_ex(screen, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
         textout_ex(screen, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
                    SCREEN_H / 2 + 20, 0, -1);
     }
-    syncgame();
-    return differing(shown, serverpixels());
+    std::vector<uint32_t> whole = pixelsof(_xwin.ximage);
+    long n = differing(serverpixels(), whole);
+    for (int i = 0; i < 200 && n != 0; i++) {
+        rest(10);
+        n = differing(serverpixels(), whole);
+    }
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    return n;
 }
 
 // A frame is on the server as soon as it is shown, before the retrace wait
 // that follows it: the test is linked with the wait wrapped, and compares the
-// screen there when asked to. The test holds the library's X lock meanwhile,
-// so that the library's own thread sends nothing in its place.
+// screen there when asked to. The test holds the library's X lock from
+// before the frame, so that the library's own thread sends nothing in its
+// place.
 static bool atwait;
 static long shownatwait;
 extern "C" void __real__Z11waitretracev();
@@ -153,7 +166,7 @@ TEST(show, everyframeaswhole)
         showgameover();
         EXPECT_EQ(againstwhole(true), 0) << "the game-over screen";
         XUNLOCK();
-        std::vector<char> over = serverpixels();
+        std::vector<uint32_t> over = serverpixels();
         for (int i = 0; i < 3; i++)
             waitretrace();
         EXPECT_EQ(differing(over, serverpixels()), 0) << "the game-over screen stands still";
