@@ -56,13 +56,18 @@ static long differing(const std::vector<uint32_t> &a, const std::vector<uint32_t
 // frame starts from the same screen either way.
 static long againstwhole(bool gameover = false)
 {
-    XLOCK();  // the library's own thread sends nothing meanwhile
-    blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    // Composed apart and copied in one go: the server reads that picture
+    // from memory it shares with the library, so it must never hold less.
+    BITMAP *want = create_bitmap(SCREEN_W, SCREEN_H);
+    blit(buffer, want, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     if (gameover) {
-        textout_ex(screen, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
-        textout_ex(screen, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
+        textout_ex(want, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
+        textout_ex(want, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
                    SCREEN_H / 2 + 20, 0, -1);
     }
+    XLOCK();  // the library's own thread sends nothing meanwhile
+    blit(want, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    destroy_bitmap(want);
     std::vector<uint32_t> whole = pixelsof(_xwin.ximage);
     long n = differing(serverpixels(), whole);
     for (int i = 0; i < 200 && n != 0; i++) {
