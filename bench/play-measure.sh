@@ -20,8 +20,9 @@
 # floor (play to the display floor, the game-over screen to the song floor,
 # the floors to the sleeping one); the frame rate against the library's
 # retrace rate (bench/framecount.cpp counts both from inside the game); the
-# peak resident memory (VmHWM); and the time from launch to the welcome box. Then, on the same display, the delay from
-# a frame's copy to its pixels on the X server (bench/delivery.cpp).
+# peak resident memory (VmHWM); and the time from launch to the welcome box.
+# Then, on the same display, the delay from a frame's copy to its pixels on the
+# X server (bench/delivery.cpp).
 # The seeds are checked first by replaying those games with the game's own code
 # (gobbledot_seeds). Environment: GOBBLEDOT_BUILD (build folder, default
 # build-bench, configured and built here unless GOBBLEDOT_NOBUILD=1), GOBBLEDOT
