@@ -1,18 +1,85 @@
-// The library's own floor: a window with keyboard, timer and sound installed as
-// the game installs them, and nothing else but rest() until ESC.
+// The library's own floors, for play-measure.sh, each a window with keyboard,
+// timer and sound installed as the game installs them, until ESC:
+//   gobbledot_floor          nothing else: rest() only;
+//   gobbledot_floor song     the song playing looped (tunex.mid and the
+//                            patches.cfg of the working folder, as the game
+//                            finds them), rest() only;
+//   gobbledot_floor display  the song, and at every retrace seven 34x34 boxes
+//                            and the score line copied to the screen and
+//                            flushed: showing frames, with none composed.
 #include <allegro.h>
+#include <allegro/internal/aintern.h>  // _vsync_speed
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>  // XLOCK
 
-int main()
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t ticked = PTHREAD_COND_INITIALIZER;
+static int ticks;
+
+// The retrace slept on as the game sleeps on it.
+static void tick()
 {
+    pthread_mutex_lock(&lock);
+    ticks++;
+    pthread_cond_signal(&ticked);
+    pthread_mutex_unlock(&lock);
+}
+
+static void sleepretrace()
+{
+    pthread_mutex_lock(&lock);
+    int seen = ticks;
+    while (ticks == seen)
+        pthread_cond_wait(&ticked, &lock);
+    pthread_mutex_unlock(&lock);
+}
+
+int main(int argc, char **argv)
+{
+    bool song = argc > 1, display = argc > 1 && !strcmp(argv[1], "display");
     if (allegro_init() != 0 || install_keyboard() != 0 || install_timer() != 0)
         return 1;
+    static char cfg[1200];
+    char dir[1024];
+    if (song && access("patches.cfg", R_OK) == 0 && getcwd(dir, sizeof dir)) {
+        int len = snprintf(cfg, sizeof cfg, "[sound]\npatches = %s/patches.cfg\n", dir);
+        override_config_data(cfg, len);
+    }
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0)
         install_sound(DIGI_NONE, MIDI_NONE, NULL);
+    MIDI *music = song ? load_midi("tunex.mid") : NULL;
+    if (song && !music)
+        return 1;
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
         return 1;
     clear_bitmap(screen);
-    while (!key[KEY_ESC])
-        rest(20);
+    play_midi(music, 1);
+    if (!display) {
+        while (!key[KEY_ESC])
+            rest(20);
+        return 0;
+    }
+    BITMAP *buffer = create_bitmap(SCREEN_W, SCREEN_H);
+    clear_to_color(buffer, 15);
+    install_int_ex(tick, _vsync_speed);
+    for (int frame = 0; !key[KEY_ESC]; frame++) {
+        for (int i = 0; i < 7; i++) {
+            int x = 40 + 80 * i + frame % 20, y = 60 + 50 * i;
+            rectfill(buffer, x, y, x + 33, y + 33, frame % 2 ? 4 : 1);
+            blit(buffer, screen, x, y, x, y, 34, 34);
+        }
+        blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, text_height(font));
+        XLOCK();
+        XFlush(_xwin.display);
+        XUNLOCK();
+        sleepretrace();
+    }
     return 0;
 }
 END_OF_MAIN()

@@ -5,6 +5,9 @@
 # round to round:
 #   - floor: the library's sleeping floor (bench/floor.cpp: a window with
 #     keyboard, timer and sound, then rest() only);
+#   - song: the song floor, the same window playing the song;
+#   - display: the display floor, the song and, at every retrace, seven
+#     34x34 boxes and the score line copied and flushed, nothing composed;
 #   - play: SECS seconds of play with no key held and the song playing through
 #     the captured card, with a seed under which no ball reaches the hero for
 #     well over that time;
@@ -14,10 +17,12 @@
 # another build of the game, for that one too ("before"). Per scene it reports
 # the spread (min / median / max) of the game's and the X server's CPU use over
 # SECS (share of one core), each and summed, as ratios to the same round's
-# floor; the frame rate against the library's retrace rate (bench/framecount.cpp
-# counts both from inside the game); the peak resident memory (VmHWM); and the
-# time from launch to the welcome box. Then, on the same display, the delay from
-# a frame's copy to its pixels on the X server (bench/delivery.cpp).
+# floor (play to the display floor, the game-over screen to the song floor,
+# the floors to the sleeping one); the frame rate against the library's
+# retrace rate (bench/framecount.cpp counts both from inside the game); the
+# peak resident memory (VmHWM); and the time from launch to the welcome box.
+# Then, on the same display, the delay from a frame's copy to its pixels on the
+# X server (bench/delivery.cpp).
 # The seeds are checked first by replaying those games with the game's own code
 # (gobbledot_seeds). Environment: GOBBLEDOT_BUILD (build folder, default
 # build-bench, configured and built here unless GOBBLEDOT_NOBUILD=1), GOBBLEDOT
@@ -50,6 +55,9 @@ scene() {
   start=$(date +%s.%N)
   if [ "$scene" = floor ]; then
     (cd "$XRUN_DIR" && HOME=$XRUN_DIR/home exec "$prog") >/dev/null 2>&1 &
+    pid=$!
+  elif [ "$scene" = song ] || [ "$scene" = display ]; then
+    (cd "$data" && HOME=$XRUN_DIR/home exec "$prog" "$scene") >/dev/null 2>&1 &
     pid=$!
   else
     (cd "$data" && HOME=$XRUN_DIR/home LD_PRELOAD=$fixedtime:$framecount GOBBLEDOT_TIME=$seed \
@@ -86,7 +94,8 @@ if [ "${1:-}" = --rounds ]; then
   who=("now:$game")
   [ -n "$before" ] && who=("before:$before" "${who[@]}")
   for round in $(seq "$runs"); do
-    jobs=("floor:floor:$build/bench/gobbledot_floor")
+    jobs=("floor:floor:$build/bench/gobbledot_floor" "floor:song:$build/bench/gobbledot_floor"
+          "floor:display:$build/bench/gobbledot_floor")
     for w in "${who[@]}"; do jobs+=("${w%%:*}:play:${w#*:}" "${w%%:*}:over:${w#*:}"); done
     if [ $((round % 2)) = 0 ]; then  # every other round backwards
       for ((i = 0, j = ${#jobs[@]} - 1; i < j; i++, j--)); do t=${jobs[i]}; jobs[i]=${jobs[j]}; jobs[j]=$t; done
@@ -127,7 +136,7 @@ echo "$out" | awk '
   d { delivery[++nd] = $0; next }
   { k = $2 " " $3; r = $1; n[k]++; i = n[k]
     start[k, i] = $4; game[k, i] = $5; x[k, i] = $6; fps[k, i] = $7; rps[k, i] = $8; hwm[k, i] = $9
-    if ($3 == "floor") { fg[r] = $5; fx[r] = $6 }
+    if ($2 == "floor") { fg[$3, r] = $5; fx[$3, r] = $6 }
     round[k, i] = r; if (!(k in seen)) { seen[k] = 1; order[++m] = k } }
   function spread(a, k, f,   i, j, c, v, t) {
     c = n[k]; for (i = 1; i <= c; i++) v[i] = a[k, i]
@@ -136,12 +145,15 @@ echo "$out" | awk '
   }
   END {
     for (o = 1; o <= m; o++) { k = order[o]
+      split(k, p, " "); f = p[2] == "play" ? "display" : p[2] == "over" ? "song" : "floor"
       for (i = 1; i <= n[k]; i++) { r = round[k, i]
         sum[k, i] = game[k, i] + x[k, i]
-        rg[k, i] = game[k, i] / fg[r]; rx[k, i] = x[k, i] / fx[r]; rs[k, i] = sum[k, i] / (fg[r] + fx[r])
+        rg[k, i] = game[k, i] / fg[f, r]; rx[k, i] = x[k, i] / fx[f, r]
+        rs[k, i] = sum[k, i] / (fg[f, r] + fx[f, r])
         dev[k, i] = rps[k, i] ? (fps[k, i] / rps[k, i] - 1) * 100 : 0 } }
     for (o = 1; o <= m; o++) { k = order[o]; split(k, p, " ")
-      printf "\n%s %s\n", p[1], p[2]
+      f = p[2] == "play" ? "display" : p[2] == "over" ? "song" : "floor"
+      printf "\n%s %s (ratios to the %s floor)\n", p[1], p[2], f == "floor" ? "sleeping" : f
       printf "  game CPU (%% of a core):      %s   x floor: %s\n", spread(game, k, "%.2f"), spread(rg, k, "%.2f")
       printf "  X server CPU (%% of a core):  %s   x floor: %s\n", spread(x, k, "%.2f"), spread(rx, k, "%.2f")
       printf "  game + X (%% of a core):      %s   x floor: %s\n", spread(sum, k, "%.2f"), spread(rs, k, "%.2f")
@@ -150,10 +162,11 @@ echo "$out" | awk '
         printf "  retraces/s (the library):    %s\n", spread(rps, k, "%.2f")
         printf "  frames against retraces (%%): %s\n", spread(dev, k, "%+.2f") }
       printf "  peak RSS (kB):               %s\n", spread(hwm, k, "%d")
-      if (p[2] != "floor")
+      if (p[1] != "floor")
         printf "  launch to welcome box (ms):  %s\n", spread(start, k, "%.1f") }
     print "\ndelay from a frame'\''s copy to its pixels on the X server:"
     for (i = 1; i <= nd; i++) print "  " delivery[i] }'
 echo
-echo "targets (now): play, game + X at most 1.3 x floor; game over at most 1.1 x floor;"
-echo "frames within 1% of the retrace rate; peak RSS under 16 MB (16384 kB)"
+echo "targets (now): play, game + X at most 1.05 x the display floor; game over at most 1.05 x"
+echo "the song floor; frames within 0.5% of the retrace rate; peak RSS under 16 MB (16384 kB);"
+echo "delivery no slower than before"

@@ -1,13 +1,17 @@
 // Gobbledot: what differs between the platforms the library runs on, in one
-// place: the window's name and icon, and the wait for the retrace.
+// place: the window's name, icons and process, and the wait for the retrace.
 #include "gobbledot.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <allegro/internal/aintern.h>  // _vsync_speed
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
+#include <X11/Xatom.h>
 #include <pthread.h>
+#include <unistd.h>
+#include <cstdio>
 #include "gobbledot.xpm"
+#include "gobbledot-16.xpm"
 extern "C" void *allegro_icon;  // the library's own X11 window icon, an XPM
 #endif
 #ifdef ALLEGRO_WINDOWS
@@ -29,9 +33,58 @@ void platformstart()
 #endif
 }
 
+#ifdef ALLEGRO_WITH_XWINDOWS
+// One icon of _NET_WM_ICON from an XPM as tools/make-assets writes them (a
+// character a pixel, each colour #RRGGBB or None): its width and height, then
+// its pixels as ARGB. Returns how many numbers it wrote.
+static int argbicon(const char **xpm, unsigned long *out)
+{
+    int w = 0, h = 0, colours = 0;
+    sscanf(xpm[0], "%d %d %d", &w, &h, &colours);
+    unsigned long argb[256] = {0};  // None: see-through
+    for (int i = 1; i <= colours; i++) {
+        unsigned rgb;
+        if (sscanf(xpm[i] + 1, " c #%6x", &rgb) == 1)
+            argb[(unsigned char)xpm[i][0]] = 0xff000000ul | rgb;
+    }
+    out[0] = w;
+    out[1] = h;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            out[2 + y * w + x] = argb[(unsigned char)xpm[1 + colours + y][x]];
+    return 2 + w * h;
+}
+#endif
+
 // Once the window is open.
 void platformwindow()
 {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    // The library gives the window only the old icon hint, which many desktops
+    // pass over: the hero's face at the two sizes they show, and the process
+    // and machine they may tie the window to.
+    static unsigned long icons[2 + 16 * 16 + 2 + 32 * 32];
+    int n = argbicon(gobbledot16_xpm, icons);
+    n += argbicon(gobbledot_xpm, icons + n);
+    unsigned long pid = getpid();
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    char *hosts[1] = {host};
+    XTextProperty machine;
+    XLOCK();
+    Display *d = _xwin.display;
+    // A process id means something only on its own machine.
+    if (XStringListToTextProperty(hosts, 1, &machine)) {
+        XSetWMClientMachine(d, _xwin.wm_window, &machine);
+        XFree(machine.value);
+    }
+    XChangeProperty(d, _xwin.wm_window, XInternAtom(d, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, (unsigned char *)icons, n);
+    XChangeProperty(d, _xwin.wm_window, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, (unsigned char *)&pid, 1);
+    XFlush(d);
+    XUNLOCK();
+#endif
 #ifdef ALLEGRO_WINDOWS
     // The library's window shows the default icon: give it the hero's face,
     // the program's own icon "A", in both of the sizes Windows shows.
@@ -70,6 +123,10 @@ void startretrace()
     install_int_ex(retrace, _vsync_speed);
 }
 
+// After the wait the game reads the X events itself, under the library's X
+// lock: the library's own thread reads them only every 10 ms, so the keys the
+// next frame tests are at most one retrace old. The library's reading asks the
+// server for a round trip; it runs only when an event is waiting.
 void waitretrace()
 {
     pthread_mutex_lock(&retracelock);
@@ -77,6 +134,10 @@ void waitretrace()
     while (retraces == seen)
         pthread_cond_wait(&retraced, &retracelock);
     pthread_mutex_unlock(&retracelock);
+    XLOCK();
+    if (XEventsQueued(_xwin.display, QueuedAfterReading) > 0)
+        _xwin_handle_input();
+    XUNLOCK();
 }
 
 // What was copied goes to the X server now: left in the connection's buffer

@@ -37,18 +37,24 @@ static void copymoved(box_t was, box_t now)
     }
 }
 
-// After the retrace, only what differs from the last frame shown reaches the
-// screen: the old and new box of each sprite that moved, and the score line
-// when it changed. A pixel no moving sprite covers, now or before, is as it
-// was. The whole buffer goes when the screen may hold something else (a new
-// game's first frame, after the game-over lines).
+// Only what differs from the last frame shown reaches the screen: the old and
+// new box of each sprite that moved, and the score line when it changed. A
+// pixel no moving sprite covers, now or before, is as it was. The whole buffer
+// goes when the screen may hold something else (a new game's first frame,
+// after the game-over lines).
+//
+// A real retrace (Windows) is waited for first, so that no copy tears. An X11
+// window has none to tear on: the frame goes to the server as soon as it is
+// composed, and the wait follows, after which the keys are read afresh.
 void showframe()
 {
     box_t now[7] = {boxof(heart, hrt.x, hrt.y),   boxof(rose, flower.x, flower.y),
                     boxof(character, Gob.x, Gob.y), boxof(ball1, b1.x, b1.y),
                     boxof(ball2, b2.x, b2.y),       boxof(ball3, b3.x, b3.y),
                     boxof(ball4, b4.x, b4.y)};
+#ifndef ALLEGRO_WITH_XWINDOWS
     waitretrace();
+#endif
     if (wholescreen) {
         blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         wholescreen = 0;
@@ -64,6 +70,9 @@ void showframe()
         shown[i] = now[i];
     shownscore = Gob.score;
     shownlives = Gob.lives;
+#ifdef ALLEGRO_WITH_XWINDOWS
+    waitretrace();
+#endif
 }
 
 // The game-over lines, over the last frame shown; the next frame shown is

@@ -16,6 +16,7 @@ debian=(debhelper lintian devscripts fakeroot)
 test=("${play[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick libfaketime faketime sox
+  libxtst-dev libxdamage-dev
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
   valgrind procps
   "${windows[@]}" "${download[@]}" "${fuzz[@]}" "${debian[@]}")

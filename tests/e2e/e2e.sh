@@ -434,9 +434,9 @@ case_faults() {
 }
 
 # The window names itself to the desktop: its class matches the desktop entry's
-# StartupWMClass, the title is the library's own (the program's name), and its
-# icon is the hero's face, pixel for pixel and with the same see-through corners
-# as the program's icon file.
+# StartupWMClass, the title is the library's own (the program's name), its
+# icons are the hero's face, pixel for pixel and with the same see-through
+# corners as the program's icon files, and it names its process and machine.
 case_window() {
   start $QUIET
   local hints pix mask
@@ -450,12 +450,26 @@ case_window() {
   check "the window has an icon with a mask" [ -n "$pix" ] && [ -n "$mask" ]
   if [ -n "$pix" ] && [ -n "$mask" ] && "$XICON" "$pix" "$mask" "$work/icon.pam"; then
     local diffs
-    diffs=$(compare -metric AE "$(dirname "$0")/../../data/gobbledot.ico[0]" "$work/icon.pam" null: 2>&1)
+    diffs=$(compare -metric AE -channel RGBA "$(dirname "$0")/../../data/gobbledot.ico[0]" "$work/icon.pam" null: 2>&1)
     check "the icon is the face of gobbledot.ico ($diffs pixels differ)" [ "$diffs" = 0 ]
     [ "$diffs" = 0 ] || convert "$work/icon.pam" "${E2E_KEEP:-$work}/icon.png" 2>/dev/null
   else
     fail "the icon could not be read"
   fi
+  # Desktops that read only the EWMH icon get the same face at 32x32 and 16x16.
+  # (-channel RGBA: else see-through black and opaque black count as one.)
+  local n file
+  for n in 32 16; do
+    file=$([ $n = 32 ] && echo "gobbledot.ico[0]" || echo gobbledot-16.xpm)
+    if "$XICON" -net "$wid" $n "$work/net$n.pam"; then
+      diffs=$(compare -metric AE -channel RGBA "$(dirname "$0")/../../data/$file" "$work/net$n.pam" null: 2>&1)
+      check "_NET_WM_ICON ${n}x$n is the face of $file ($diffs pixels differ)" [ "$diffs" = 0 ]
+    else
+      fail "_NET_WM_ICON has no ${n}x$n icon"
+    fi
+  done
+  check "_NET_WM_PID is the game's process" [ "$(xprop -id "$wid" _NET_WM_PID)" = "_NET_WM_PID(CARDINAL) = $pid" ]
+  check "on this machine" [ "$(xprop -id "$wid" WM_CLIENT_MACHINE)" = "WM_CLIENT_MACHINE(STRING) = \"$(uname -n)\"" ]
   go
   down Escape
   quitclean

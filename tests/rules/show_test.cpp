@@ -1,31 +1,41 @@
-// Showing frames: what reaches the X server after each frame is what a copy of
-// the whole back buffer would have put there.
+// Showing frames: what reaches the X server as each frame is shown is what a
+// copy of the whole back buffer would have put there, and one frame is shown
+// a retrace.
 #include "world.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-// The window's pixels as the X server holds them.
-static std::vector<char> serverpixels()
+static std::vector<uint32_t> pixelsof(XImage *img)
 {
-    XLOCK();
-    XImage *img = XGetImage(_xwin.display, _xwin.window, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
-    XUNLOCK();
-    std::vector<char> out;
-    if (img) {
-        out.assign(img->data, img->data + (size_t)img->bytes_per_line * img->height);
-        XDestroyImage(img);
-    }
+    std::vector<uint32_t> out;
+    for (int y = 0; img && y < img->height; y++)
+        for (int x = 0; x < img->width; x++)
+            out.push_back(XGetPixel(img, x, y) & 0xffffff);
     return out;
 }
 
-static long differing(const std::vector<char> &a, const std::vector<char> &b)
+// The window's pixels as the X server holds them, read through a connection
+// of the test's own: a request on the game's connection would first send
+// whatever the game had left unsent.
+static std::vector<uint32_t> serverpixels()
+{
+    static Display *eyes = XOpenDisplay(nullptr);
+    XImage *img = eyes ? XGetImage(eyes, _xwin.window, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap) : nullptr;
+    std::vector<uint32_t> out = pixelsof(img);
+    if (img)
+        XDestroyImage(img);
+    return out;
+}
+
+static long differing(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
 {
     if (a.size() != b.size() || a.empty())
         return -1;
@@ -35,20 +45,68 @@ static long differing(const std::vector<char> &a, const std::vector<char> &b)
     return n;
 }
 
-// What the window shows now, against the whole buffer copied over it (or, for
-// the game-over screen, against the lines drawn over the whole frame, as the
-// game always drew them). The whole copy leaves the screen as it was when the
-// two agree, so the next frame starts from the same screen either way.
+// What the window shows, against the whole buffer copied over it (or, for the
+// game-over screen, against the lines drawn over the whole frame, as the game
+// always drew them). The library keeps the window's picture in memory: the
+// whole copy lands there at once, and goes to the server with the game's
+// connection, behind what the game has not sent yet. So the server's pixels
+// come to match that picture only if the frame was sent; they are read again
+// until they do, for two seconds at most, and then everything is sent. The
+// whole copy leaves the screen as it was when the two agree, so the next
+// frame starts from the same screen either way.
 static long againstwhole(bool gameover = false)
 {
-    std::vector<char> shown = serverpixels();
-    blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    // Composed apart and copied in one go: the server reads that picture
+    // from memory it shares with the library, so it must never hold less.
+    BITMAP *want = create_bitmap(SCREEN_W, SCREEN_H);
+    blit(buffer, want, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     if (gameover) {
-        textout_ex(screen, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
-        textout_ex(screen, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
+        textout_ex(want, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
+        textout_ex(want, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
                    SCREEN_H / 2 + 20, 0, -1);
     }
-    return differing(shown, serverpixels());
+    XLOCK();  // the library's own thread sends nothing meanwhile
+    blit(want, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    destroy_bitmap(want);
+    std::vector<uint32_t> whole = pixelsof(_xwin.ximage);
+    long n = differing(serverpixels(), whole);
+    for (int i = 0; i < 200 && n != 0; i++) {
+        rest(10);
+        n = differing(serverpixels(), whole);
+    }
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    return n;
+}
+
+// A frame is on the server as soon as it is shown, before the retrace wait
+// that follows it: the test is linked with the wait wrapped, and compares the
+// screen there when asked to. The test holds the library's X lock from
+// before the frame, so that the library's own thread sends nothing in its
+// place.
+static bool atwait;
+static long shownatwait;
+extern "C" void __real__Z11waitretracev();
+extern "C" void __wrap__Z11waitretracev()
+{
+    if (atwait) {
+        atwait = false;
+        shownatwait = againstwhole();
+    }
+    __real__Z11waitretracev();
+}
+
+// Runs one call that shows a frame; the frame as the server had it then,
+// against the whole buffer (-1: no retrace wait followed).
+static long shownthenwaited(void (*shows)())
+{
+    XLOCK();
+    atwait = true;
+    shownatwait = -1;
+    shows();
+    atwait = false;
+    XUNLOCK();
+    return shownatwait;
 }
 
 // What a frame of the script does before it is played: which key is held, and
@@ -87,8 +145,7 @@ TEST(show, everyframeaswhole)
 {
     setenv("GOBBLEDOT_TIME", "1767226777", 1);
     releasekeys();
-    initgame();
-    ASSERT_EQ(againstwhole(), 0) << "first frame";
+    ASSERT_EQ(shownthenwaited(initgame), 0) << "first frame";
 
     int lives = -1;
     for (int game = 0; game < 2; game++) {
@@ -104,25 +161,40 @@ TEST(show, everyframeaswhole)
                     what = s.what;
                 }
             playframe();
-            redraw();
-            ASSERT_EQ(againstwhole(), 0) << "game " << game << ", frame " << f << ": " << what;
+            ASSERT_EQ(shownthenwaited(redraw), 0) << "game " << game << ", frame " << f << ": " << what;
             lives = Gob.lives;
         }
         ASSERT_EQ(lives, 0) << "game " << game << " did not end";
         hush();
 
+        XLOCK();
         showgameover();
         EXPECT_EQ(againstwhole(true), 0) << "the game-over screen";
-        std::vector<char> over = serverpixels();
+        XUNLOCK();
+        std::vector<uint32_t> over = serverpixels();
         for (int i = 0; i < 3; i++)
             waitretrace();
         EXPECT_EQ(differing(over, serverpixels()), 0) << "the game-over screen stands still";
 
         // SPACE: another game, over the game-over lines.
-        initgame();
-        ASSERT_EQ(againstwhole(), 0) << "the first frame after the game-over screen";
+        ASSERT_EQ(shownthenwaited(initgame), 0) << "the first frame after the game-over screen";
     }
     releasekeys();
     hush();
     unsetenv("GOBBLEDOT_TIME");
+}
+
+// As many frames as the library counts retraces over two seconds: not one a
+// tick of an interrupt faster than the retrace, nor one every other retrace.
+TEST(show, oneframearetrace)
+{
+    quietworld();
+    redraw();
+    const int frames = 140;
+    int from = retrace_count;
+    for (int f = 0; f < frames; f++)
+        redraw();
+    int retraces = retrace_count - from;
+    EXPECT_GE(retraces, frames - 1) << "frames shown faster than the retrace";
+    EXPECT_LE(retraces, frames + frames / 4) << "frames shown slower than the retrace";
 }

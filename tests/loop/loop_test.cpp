@@ -1,0 +1,200 @@
+// The game loop run whole, in-process, against the real library in a real
+// window; the keys are pressed by a second X client through XTEST, as a
+// player's keyboard would. One case a run (the loop ends with the library):
+//   loop_test overwaits  the last life lost in a frame of play: the game-over
+//                        lines show, and the screen tests its keys once a
+//                        retrace, not over and over (its passes are counted
+//                        by a hardware watchpoint on ESC's entry of key[]);
+//   loop_test spaceheld  SPACE down as the last life goes: the lines never
+//                        show, and a new game starts;
+//   loop_test escheld    ESC down as the game-over screen opens: the lines
+//                        never show, and the program ends.
+#include "gobbledot.h"
+
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>  // XLOCK
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <linux/hw_breakpoint.h>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+static Display *hand;  // the player's keyboard
+
+static void press(KeySym k, bool down)
+{
+    XTestFakeKeyEvent(hand, XKeysymToKeycode(hand, k), down, 0);
+    XSync(hand, False);
+}
+
+// Whether every pixel of both game-over lines is black on the window, as the
+// X server has it (a request on the game's connection sends what it holds).
+static bool linesshown()
+{
+    const char *line[2] = {"GAME OVER!", "Press ESC to quit or SPACE for another game"};
+    const int at[2][2] = {{SCREEN_W / 2 - 50, SCREEN_H / 2}, {SCREEN_W / 2 - 190, SCREEN_H / 2 + 20}};
+    bool shown = true;
+    for (int i = 0; i < 2 && shown; i++) {
+        BITMAP *glyphs = create_bitmap(text_length(font, line[i]), text_height(font));
+        clear_bitmap(glyphs);
+        textout_ex(glyphs, font, line[i], 0, 0, 1, -1);
+        XLOCK();
+        XImage *img = XGetImage(_xwin.display, _xwin.window, at[i][0], at[i][1], glyphs->w, glyphs->h, AllPlanes,
+                                ZPixmap);
+        XUNLOCK();
+        for (int y = 0; y < glyphs->h && img && shown; y++)
+            for (int x = 0; x < glyphs->w && shown; x++)
+                shown = !getpixel(glyphs, x, y) || (XGetPixel(img, x, y) & 0xffffff) == 0;
+        shown = shown && img;
+        if (img)
+            XDestroyImage(img);
+        destroy_bitmap(glyphs);
+    }
+    return shown;
+}
+
+// Looks at the screen as a new game starts its song, and as the library closes.
+static bool playing;
+static int newgames, linesatnewgame, linesatexit = -1;
+extern "C" int __real_play_midi(MIDI *, int);
+extern "C" int __wrap_play_midi(MIDI *song, int loop)
+{
+    if (playing && newgames++ == 0) {
+        linesatnewgame = linesshown();
+        press(XK_space, false);
+        press(XK_Escape, true);
+    }
+    return __real_play_midi(song, loop);
+}
+extern "C" void __real_allegro_exit();
+extern "C" void __wrap_allegro_exit()
+{
+    if (playing && linesatexit < 0)
+        linesatexit = linesshown();
+    __real_allegro_exit();
+}
+
+// Counts the game thread's reads (and writes) of key[KEY_ESC], or -1.
+static int watchesc()
+{
+    struct perf_event_attr a;
+    memset(&a, 0, sizeof a);
+    a.type = PERF_TYPE_BREAKPOINT;
+    a.size = sizeof a;
+    a.bp_type = HW_BREAKPOINT_RW;
+    a.bp_addr = (uintptr_t)&key[KEY_ESC];
+    a.bp_len = HW_BREAKPOINT_LEN_1;
+    a.exclude_kernel = 1;
+    a.exclude_hv = 1;
+    return (int)syscall(SYS_perf_event_open, &a, 0, -1, -1, 0);
+}
+
+static long long count(int fd)
+{
+    long long n = -1;
+    return read(fd, &n, sizeof n) == sizeof n ? n : -1;
+}
+
+static bool waitfor(volatile char *down, bool want)
+{
+    for (int i = 0; i < 500 && (*down != 0) != want; i++)
+        rest(10);
+    return (*down != 0) == want;
+}
+
+static int failed;
+static void check(bool ok, const std::string &what)
+{
+    printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    failed |= !ok;
+}
+
+int main(int argc, char **argv)
+{
+    std::string c = argc > 1 ? argv[1] : "";
+    setup();
+    hand = XOpenDisplay(nullptr);
+    if (!hand || c.empty()) {
+        fprintf(stderr, "usage: loop_test overwaits|spaceheld|escheld, on a display\n");
+        return 2;
+    }
+    // XTEST keys go to the window under the pointer.
+    XWarpPointer(hand, None, _xwin.window, 0, 0, 0, 0, 320, 240);
+    XSync(hand, False);
+
+    // The next frame costs the last life: a ball lands on the hero.
+    initgame();
+    Gob = {100, 300, 0, 1};
+    b1 = {95, 295, 5, 5, +1, +1};
+    b2 = {400, 100, 4, 4, +1, -1};
+    b3 = {300, 200, 3, 3, -1, +1};
+    b4 = {400, 200, 2, 2, -1, -1};
+    flower = {200, 400, 0};
+    hrt = {-50, -50, 0};
+    redraw();
+
+    int fd = -1;
+    long long passes = 0;
+    int retraces = 0;
+    std::thread watcher;
+    if (c == "overwaits") {
+        fd = watchesc();
+        if (fd < 0) {
+            perror("skipped: no hardware watchpoint (perf_event_open)");
+            return 77;
+        }
+        watcher = std::thread([&] {
+            bool shown = false;
+            for (int i = 0; i < 250 && !(shown = linesshown()); i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (shown) {
+                long long p0 = count(fd);
+                int r0 = retrace_count;
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                passes = count(fd) - p0;
+                retraces = retrace_count - r0;
+            }
+            check(shown, "the game-over lines show once the last life is lost");
+            press(XK_Escape, true);
+        });
+    } else if (c == "spaceheld") {
+        press(XK_space, true);
+        check(waitfor(&key[KEY_SPACE], true), "SPACE is down as the last frame is played");
+    } else if (c == "escheld") {
+        Gob.lives = 0;  // as if the frame just played had cost the last life
+        press(XK_Escape, true);
+        check(waitfor(&key[KEY_ESC], true), "ESC is down as the game-over screen opens");
+    } else {
+        fprintf(stderr, "loop_test: no case %s\n", c.c_str());
+        return 2;
+    }
+
+    playing = true;
+    gameloop();
+    if (watcher.joinable())
+        watcher.join();
+    press(XK_Escape, false);
+    press(XK_space, false);
+
+    if (c == "overwaits") {
+        printf("%lld passes of the game-over screen in %d retraces\n", passes, retraces);
+        check(passes <= retraces + 2, "no more than one key test a retrace");
+        check(passes >= retraces / 2, "and the screen goes on testing its keys");
+    } else if (c == "spaceheld") {
+        check(newgames >= 1, "a new game starts");
+        check(newgames >= 1 && !linesatnewgame, "no game-over lines before it");
+    } else {
+        check(newgames == 0, "no new game");
+        check(linesatexit == 0, "no game-over lines before the program ends");
+    }
+    return failed;
+}
