@@ -71,6 +71,7 @@ void platformstart();
 void platformwindow();
 void startretrace();
 void waitretrace();
+extern const int copyfirst;
 void flushscreen();
 
 // show.cpp

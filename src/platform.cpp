@@ -117,6 +117,9 @@ static void retrace()
 }
 END_OF_STATIC_FUNCTION(retrace)
 
+// Nothing can tear: each frame is copied as soon as it is composed.
+const int copyfirst = 1;
+
 void startretrace()
 {
     LOCK_FUNCTION(retrace);
@@ -149,7 +152,9 @@ void flushscreen()
     XUNLOCK();
 }
 #else
-// Elsewhere (Windows) the driver's vsync() waits for a real retrace.
+// Elsewhere (Windows) the driver's vsync() waits for a real retrace, and
+// each frame is copied after it.
+const int copyfirst = 0;
 void startretrace() {}
 void waitretrace() { vsync(); }
 void flushscreen() {}

@@ -43,18 +43,17 @@ static void copymoved(box_t was, box_t now)
 // goes when the screen may hold something else (a new game's first frame,
 // after the game-over lines).
 //
-// A real retrace (Windows) is waited for first, so that no copy tears. An X11
-// window has none to tear on: the frame goes to the server as soon as it is
-// composed, and the wait follows, after which the keys are read afresh.
+// A real retrace is waited for first, so that no copy tears. A screen with
+// none to tear on (an X11 window) gets the frame as soon as it is composed,
+// and the wait follows, after which the keys are read afresh.
 void showframe()
 {
     box_t now[7] = {boxof(heart, hrt.x, hrt.y),   boxof(rose, flower.x, flower.y),
                     boxof(character, Gob.x, Gob.y), boxof(ball1, b1.x, b1.y),
                     boxof(ball2, b2.x, b2.y),       boxof(ball3, b3.x, b3.y),
                     boxof(ball4, b4.x, b4.y)};
-#ifndef ALLEGRO_WITH_XWINDOWS
-    waitretrace();
-#endif
+    if (!copyfirst)
+        waitretrace();
     if (wholescreen) {
         blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         wholescreen = 0;
@@ -70,9 +69,8 @@ void showframe()
         shown[i] = now[i];
     shownscore = Gob.score;
     shownlives = Gob.lives;
-#ifdef ALLEGRO_WITH_XWINDOWS
-    waitretrace();
-#endif
+    if (copyfirst)
+        waitretrace();
 }
 
 // The game-over lines, over the last frame shown; the next frame shown is
