@@ -16,11 +16,11 @@ NAME=VALUE figures on one line:
   resumed_ms    with --resumed (times at which the game was continued after a
                 stop): the longest time from a continue to its sound again.
 Runs before the first sound and after the last one are not counted. The time of
-a frame is the recording's own clock, set by the earliest read to arrive (the
-recorder can only be late).
+a frame comes from the arrival times of the reads around it.
 """
 import argparse
 import array
+import bisect
 import math
 import statistics
 import sys
@@ -44,16 +44,25 @@ def main():
     if sys.byteorder != "little":
         data.byteswap()
     frames = len(data) // 2
-    # The recording's clock: frame k sounded at t0 + k / RATE (ns).
-    t0 = None
+    # The recording's clock: a read that arrived at time T holding F frames so
+    # far puts frame F at T less the recorder's delay. The delay is taken as the
+    # least one seen within two seconds of the moment asked about, since a
+    # recorder can only be late and may lose frames under load.
+    reads = []
     with open(a.times) as f:
         for line in f:
             total, ns = (int(v) for v in line.split())
-            t = ns - total // 4 * 1e9 / RATE
-            t0 = t if t0 is None else min(t0, t)
-    if t0 is None or frames == 0:
+            reads.append((ns, ns - total // 4 * 1e9 / RATE))
+    if not reads or frames == 0:
         print("seconds=0 nothing recorded")
         return
+    arrivals = [r[0] for r in reads]
+
+    def frame_at(ns):
+        lo = min(bisect.bisect_left(arrivals, ns - 2e9), len(reads) - 1)
+        hi = max(lo + 1, bisect.bisect_right(arrivals, ns + 2e9))
+        t0 = min(r[1] for r in reads[lo:hi])
+        return int(round((ns - t0) * RATE / 1e9))
 
     loud = bytearray(frames)
     for i in range(frames):
@@ -87,7 +96,6 @@ def main():
            "longest_ms=%.1f" % max((ms(n) for _, n in runs), default=0.0),
            "gaps=%d" % sum(1 for _, n in runs if ms(n) > a.gap),
            "clipped=%d" % clipped, "quietest_db=%.1f" % quietest]
-    frame_at = lambda ns: int(round((ns - t0) * RATE / 1e9))
 
     if a.effects:
         calls = [int(v) for v in open(a.effects).read().split()]

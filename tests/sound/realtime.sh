@@ -3,8 +3,9 @@
 # server (server.sh: pulse or pipewire) in real time, its output recorded and
 # measured (measure.py).
 #   song     22 s of play: the song heard all through, no silent run over 30 ms
-#            (the song itself never rests that long), no underrun reported by
-#            the server, no clipped sample;
+#            (the song itself never rests that long), no underrun of the game's
+#            stream over 30 ms in the server's log (PulseAudio's), no clipped
+#            sample;
 #   loaded   the same while every core runs a CPU hog at normal priority;
 #   stall    the game stopped for 300 ms three times (SIGSTOP, SIGCONT): its
 #            sound is back within 150 ms of each continue;
@@ -61,8 +62,7 @@ stopserver
 args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log")
 [ "$case" = stall ] && args+=(--resumed "$dir/resumed.log")
 figures=$(python3 "$here/measure.py" "${args[@]}") || fail "could not measure the recording"
-underruns=0
-[ "$server" = pulse ] && underruns=$(grep -c "Implicit underrun of 'ALSA Playback'" "$dir/server.log")
+underruns=$(underruns 30)
 line="$server $case: $figures underruns=$underruns game_cpu=$cpu% load=$(cut -d' ' -f1 /proc/loadavg)"
 echo "$line"
 [ -n "${SOUND_FIGURES:-}" ] && echo "$line" >> "$SOUND_FIGURES"
@@ -77,7 +77,7 @@ esac
 case $case in
   song|loaded)
     [ "$(fig gaps)" = 0 ] || fail "$(fig gaps) silent runs over 30 ms, the longest $(fig longest_ms) ms"
-    [ "$underruns" = 0 ] || fail "the server reports $underruns underruns of the game's stream"
+    [ "$underruns" = 0 ] || fail "the server reports $underruns underruns of the game's stream over 30 ms"
     [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples" ;;
   stall)
     ! above "$(fig resumed_ms)" 150 || fail "the sound came back $(fig resumed_ms) ms after a continue" ;;

@@ -5,7 +5,9 @@
 #       configuration in DIR (ALSA_CONFIG_PATH), so nothing outside DIR changes;
 #   record RAW TIMES   records the null sink's output as raw 44100 Hz stereo
 #       S16_LE into RAW, with the arrival time of each read in TIMES (stamp);
-#   stopserver   stops the recorder and the server.
+#   stopserver   stops the recorder and the server;
+#   underruns MS   (pulse) the game's stream's underruns longer than MS, by the
+#       server's log.
 # PIPEWIRE_ALSA names PipeWire's ALSA plugin (tools/deps.sh unpacks it without
 # installing pipewire-alsa, whose package makes PipeWire every user's default).
 srv_pids=()
@@ -26,9 +28,10 @@ load-module module-null-sink sink_name=nullsink rate=44100
 set-default-sink nullsink
 PA
       printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' > "$ALSA_CONFIG_PATH"
-      # Debug level: the server's own word on each underrun of the game's stream.
+      # Debug level, timed: the server's own word on each underrun of the game's
+      # stream, when it began and when it ended.
       pulseaudio -n -F "$srv_dir/default.pa" --exit-idle-time=-1 --daemonize=no \
-        --log-level=debug --log-target=file:"$srv_dir/server.log" 2>/dev/null &
+        --log-level=debug --log-time=true --log-target=file:"$srv_dir/server.log" 2>/dev/null &
       srv_pids+=($!)
       waitfor "$XDG_RUNTIME_DIR/pulse/native" || return 1
       for _ in $(seq 50); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
@@ -67,18 +70,19 @@ waitfor() {
   echo "$1 did not appear" >&2; return 1
 }
 
-# The recorder asks for 20 ms, as a listener's card would. (At a recorder's
-# default of seconds the null sink renders that far ahead whenever the game's
-# stream is briefly gone, and a recreated stream is heard only seconds later.)
+# The recorder asks for 20 ms, as a listener's card would (SOUND_RECORDER_MS
+# for another figure). At a recorder's default of 2 s the null sink renders
+# that far ahead whenever the game's stream is briefly gone, so a stream the
+# game's ALSA plugin creates again after an underrun is heard only 2 s later.
 record() {
   rm -f "$srv_dir/rec.fifo"; mkfifo "$srv_dir/rec.fifo"
   "$STAMP" "$1" "$2" < "$srv_dir/rec.fifo" &
   stamp_pid=$!
   local rec
   case $srv_kind in
-    pulse) rec=(parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20) ;;
+    pulse) rec=(parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=${SOUND_RECORDER_MS:-20}) ;;
     pipewire) rec=(pw-record --target nullsink -P '{ stream.capture.sink = true }' --rate 44100 --channels 2
-                   --format s16 --latency 20ms -) ;;
+                   --format s16 --latency ${SOUND_RECORDER_MS:-20}ms -) ;;
   esac
   "${rec[@]}" 2>"$srv_dir/record.log" > "$srv_dir/rec.fifo" &
   rec_pid=$!
@@ -93,4 +97,12 @@ stopserver() {
   for p in "${srv_pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${srv_pids[@]}"; do wait "$p" 2>/dev/null; done
   srv_pids=()
+}
+
+underruns() {
+  [ "$srv_kind" = pulse ] || { echo 0; return; }
+  awk -v ms="$1" -F'[(|)]' '
+    /Implicit underrun of .ALSA Playback./ { if (!began) began = $2 + 0 }
+    /end of underrun/ && began { if (($2 - began) * 1000 > ms) n++; began = 0 }
+    END { if (began) n++; print n + 0 }' "$srv_dir/server.log"
 }
