@@ -51,10 +51,14 @@ if [ "${1:-play}" = test ]; then
   if [ "$(cat "$cache/version" 2>/dev/null)" != "$version" ]; then
     [ -n "$updated" ] || "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
     tmp=$(mktemp -d)
-    (cd "$tmp" && apt-get download -qq "pipewire-alsa=$version" 2>/dev/null && dpkg-deb -x pipewire-alsa_*.deb unpacked)
     mkdir -p "$cache"
-    cp "$tmp"/unpacked/usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so "$cache/"
-    echo "$version" > "$cache/version"
+    if (cd "$tmp" && apt-get download -qq "pipewire-alsa=$version" 2>/dev/null &&
+        dpkg-deb -x pipewire-alsa_*.deb unpacked) &&
+       cp "$tmp"/unpacked/usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so "$cache/"; then
+      echo "$version" > "$cache/version"
+    else
+      echo "could not fetch pipewire-alsa $version: the PipeWire sound tests will fail" >&2
+    fi
     rm -rf "$tmp"
   fi
 fi
