@@ -55,15 +55,17 @@ static BITMAP *needbitmap(const char *file)
 //   The library's own synthesiser plays the song from a patch list given by
 // absolute path. A "patches.cfg" beside the assets (the build writes one for
 // freepats) names it; without one the song stays silent.
-//   Short fragments: an effect reaches the sound server within a few
-// hundredths of a second of the frame that starts it.
+//   Four fragments of 768 frames rather than the library's five of 1024: an
+// effect is heard sooner (70 ms of sound queued, not 116), and as the library
+// sends one fragment every 10 ms, a fragment of 17 ms still refills the queue
+// quickly after the game was held up.
 //   Headroom: the song and all four effects at once stay below full scale
 // (the song alone peaks near it at full volume).
 static void soundsettings()
 {
     static char cfg[1400];
     static const char *const fixed[][2] = {
-        {"alsa_fragsize", "768"}, {"alsa_numfrags", "3"},
+        {"alsa_fragsize", "768"}, {"alsa_numfrags", "4"},
         {"digi_volume", "92"},
     };
     int len = snprintf(cfg, sizeof cfg, "[sound]\n");
