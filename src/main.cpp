@@ -49,16 +49,32 @@ static BITMAP *needbitmap(const char *file)
     return (BITMAP *)need(plainbitmap(file, SCREEN_W, SCREEN_H) ? load_bitmap(file, NULL) : NULL, file);
 }
 
-// The library's own synthesiser plays the song from a patch list given by
+// The library's sound settings, given in memory before the sound starts (one
+// override holds them all: a second would replace the first). Beside the patch
+// list, a setting the player's own allegro.cfg makes is left to it.
+//   The library's own synthesiser plays the song from a patch list given by
 // absolute path. A "patches.cfg" beside the assets (the build writes one for
 // freepats) names it; without one the song stays silent.
-static void usepatches()
+//   Four fragments of 768 frames rather than the library's five of 1024: an
+// effect is heard sooner (70 ms of sound queued, not 116), and as the library
+// sends one fragment every 10 ms, a fragment of 17 ms still refills the queue
+// quickly after the game was held up.
+//   Headroom: the song and all four effects at once stay below full scale
+// (the song alone peaks near it at full volume).
+static void soundsettings()
 {
-    static char cfg[1200];
+    static char cfg[1400];
+    static const char *const fixed[][2] = {
+        {"alsa_fragsize", "768"}, {"alsa_numfrags", "4"},
+        {"digi_volume", "92"},
+    };
+    int len = snprintf(cfg, sizeof cfg, "[sound]\n");
     char dir[1024];
-    if (access("patches.cfg", R_OK) != 0 || !getcwd(dir, sizeof dir))
-        return;
-    int len = snprintf(cfg, sizeof cfg, "[sound]\npatches = %s/patches.cfg\n", dir);
+    if (access("patches.cfg", R_OK) == 0 && getcwd(dir, sizeof dir))
+        len += snprintf(cfg + len, sizeof cfg - len, "patches = %s/patches.cfg\n", dir);
+    for (const auto &kv : fixed)
+        if (!get_config_string("sound", kv[0], NULL) && len < (int)sizeof cfg)
+            len += snprintf(cfg + len, sizeof cfg - len, "%s = %s\n", kv[0], kv[1]);
     if (len > 0 && len < (int)sizeof cfg)
         override_config_data(cfg, len);
 }
@@ -72,7 +88,7 @@ void setup()
         nographics();
     startretrace();
 
-    usepatches();
+    soundsettings();
     // No sound card or synthesiser: play on in silence.
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0 &&
         install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)

@@ -19,6 +19,7 @@ test=("${play[@]}"
   libxtst-dev libxdamage-dev
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
   valgrind procps
+  pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus stress-ng
   "${windows[@]}" "${download[@]}" "${fuzz[@]}" "${debian[@]}")
 
 case "${1:-play}" in
@@ -32,10 +33,35 @@ missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "installing: ${missing[*]}"
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+updated=
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  updated=1
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The sound tests reach PipeWire through its ALSA plugin. The pipewire-alsa
+# package would also make PipeWire every user's ALSA default
+# (/etc/alsa/conf.d/99-pipewire-default.conf), so its plugin alone is unpacked,
+# unpackaged, into the user's cache, where only the tests' own ALSA files name it.
+if [ "${1:-play}" = test ]; then
+  version=$(dpkg-query -W -f='${Version}' pipewire)
+  cache=$HOME/.cache/gobbledot/pipewire-alsa
+  if [ "$(cat "$cache/version" 2>/dev/null)" != "$version" ]; then
+    [ -n "$updated" ] || "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    tmp=$(mktemp -d)
+    mkdir -p "$cache"
+    if (cd "$tmp" && apt-get download -qq "pipewire-alsa=$version" 2>/dev/null &&
+        dpkg-deb -x pipewire-alsa_*.deb unpacked) &&
+       cp "$tmp"/unpacked/usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so "$cache/"; then
+      echo "$version" > "$cache/version"
+    else
+      echo "could not fetch pipewire-alsa $version: the PipeWire sound tests will fail" >&2
+    fi
+    rm -rf "$tmp"
+  fi
+fi

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# realtime.sh SERVER CASE, under xrun: the game played through a real sound
+# server (server.sh: pulse or pipewire) in real time, its output recorded and
+# measured (measure.py).
+#   song     22 s of play: the song heard all through, no silent run over 30 ms
+#            (the song itself never rests that long), no underrun of the game's
+#            stream over 30 ms in the server's log (PulseAudio's), no clipped
+#            sample;
+#   loaded   the same while every core runs a CPU hog at normal priority;
+#   stall    the game stopped for 300 ms three times (SIGSTOP, SIGCONT): its
+#            sound is back within 150 ms of each continue;
+#   effects  the song silent (no patch list): every effect started in silence
+#            is heard.
+# Environment: GAME, DATA (the assets with the build's patch list), QUIETDATA
+# (the assets alone), FIXEDTIME, SOUNDLOG (soundlog.cpp), STAMP (stamp.cpp),
+# PIPEWIRE_ALSA. With SOUND_FIGURES=FILE the figures are also appended there.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../harness/game.sh"
+. "$here/server.sh"
+server=$1 case=$2
+dir=$XRUN_DIR/$server
+seconds=22
+fail() { echo "FAIL ($server $case): $*" >&2; [ -n "${srv_dir:-}" ] && tail -n 5 "$srv_dir"/*.log >&2; exit 1; }
+trap 'stopserver; [ -n "${hog:-}" ] && kill "$hog" 2>/dev/null' EXIT
+
+startserver "$server" "$dir" || fail "the server did not start"
+data=$DATA
+[ "$case" = effects ] && data=$QUIETDATA
+record "$dir/rec.raw" "$dir/rec.times"
+hog=
+if [ "$case" = loaded ]; then
+  stress-ng --cpu "$(nproc)" --timeout $((seconds + 20))s --quiet &
+  hog=$!
+fi
+
+# No ball reaches the hero for over 21 s under this seed; balls meet often.
+cd "$data"
+LD_PRELOAD=$FIXEDTIME:$SOUNDLOG GOBBLEDOT_TIME=1767225633 GOBBLEDOT_SOUNDLOG=$dir/effects.log \
+  "$GAME" 2> "$dir/game.err" &
+pid=$!
+wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$dir/game.err" >&2; fail "no window"; }
+start=$(date +%s.%N)
+: > "$dir/resumed.log"
+if [ "$case" = stall ]; then
+  for at in 5 11 17; do
+    sleep "$(awk -v a="$at" -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { d = s + a - n; print (d > 0 ? d : 0) }')"
+    kill -STOP "$pid"; sleep 0.3
+    "$STAMP" now >> "$dir/resumed.log"
+    kill -CONT "$pid"
+  done
+fi
+sleep "$(awk -v s="$start" -v t="$seconds" -v n="$(date +%s.%N)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')"
+cpu=$(awk -v hz="$(getconf CLK_TCK)" -v t="$seconds" '{ printf "%.1f", ($14 + $15) / hz / t * 100 }' "/proc/$pid/stat")
+status=0
+quitgame "$pid" "$wid" || status=$?
+sleep 0.3
+stopserver
+[ -n "$hog" ] && { kill "$hog" 2>/dev/null; wait "$hog" 2>/dev/null; hog=; }
+[ "$status" = 0 ] || fail "the game ended with status $status"
+
+args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log")
+[ "$case" = stall ] && args+=(--resumed "$dir/resumed.log")
+figures=$(python3 "$here/measure.py" "${args[@]}") || fail "could not measure the recording"
+underruns=$(underruns 30)
+line="$server $case: $figures underruns=$underruns game_cpu=$cpu% load=$(cut -d' ' -f1 /proc/loadavg)"
+echo "$line"
+[ -n "${SOUND_FIGURES:-}" ] && echo "$line" >> "$SOUND_FIGURES"
+
+fig() { sed -n "s/.*\\<$1=\\([^ ]*\\).*/\\1/p" <<<"$figures"; }
+above() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v + 0 > t + 0) }'; }
+case $case in
+  song|loaded|stall)
+    above "$(fig seconds)" 20 || fail "only $(fig seconds) s of sound recorded"
+    above "$(fig quietest_db)" -40 || fail "a second of the song not heard ($(fig quietest_db) dBFS)" ;;
+esac
+case $case in
+  song|loaded)
+    [ "$(fig gaps)" = 0 ] || fail "$(fig gaps) silent runs over 30 ms, the longest $(fig longest_ms) ms"
+    [ "$underruns" = 0 ] || fail "the server reports $underruns underruns of the game's stream over 30 ms"
+    [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples" ;;
+  stall)
+    ! above "$(fig resumed_ms)" 150 || fail "the sound came back $(fig resumed_ms) ms after a continue" ;;
+  effects)
+    heard=$(fig effects)
+    above "${heard#*/}" 2 || fail "too few effects to judge ($heard)"
+    [ "${heard%/*}" = "${heard#*/}" ] || fail "effects not heard: $heard heard" ;;
+  *) fail "unknown case" ;;
+esac

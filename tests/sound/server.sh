@@ -1,0 +1,108 @@
+# Sourced by the real-time sound cases: a desktop sound server of the test's
+# own, as a player runs it, with a null sink in place of a card.
+#   startserver pulse|pipewire DIR   starts it with HOME and XDG_RUNTIME_DIR in
+#       DIR, and points the ALSA default (the game's) at it through an ALSA
+#       configuration in DIR (ALSA_CONFIG_PATH), so nothing outside DIR changes;
+#   record RAW TIMES   records the null sink's output as raw 44100 Hz stereo
+#       S16_LE into RAW, with the arrival time of each read in TIMES (stamp);
+#   stopserver   stops the recorder and the server;
+#   underruns MS   (pulse) the game's stream's underruns longer than MS, by the
+#       server's log.
+# PIPEWIRE_ALSA names PipeWire's ALSA plugin (tools/deps.sh unpacks it without
+# installing pipewire-alsa, whose package makes PipeWire every user's default).
+srv_pids=()
+rec_pid=
+
+startserver() {
+  srv_kind=$1 srv_dir=$2
+  mkdir -p "$srv_dir/home" "$srv_dir/run" "$srv_dir/config"
+  chmod 700 "$srv_dir/run"
+  export HOME=$srv_dir/home XDG_RUNTIME_DIR=$srv_dir/run XDG_CONFIG_HOME=$srv_dir/config
+  export ALSA_CONFIG_PATH=$srv_dir/asound.conf
+  unset PULSE_SERVER PIPEWIRE_REMOTE
+  case $srv_kind in
+    pulse)
+      cat > "$srv_dir/default.pa" <<'PA'
+load-module module-native-protocol-unix
+load-module module-null-sink sink_name=nullsink rate=44100
+set-default-sink nullsink
+PA
+      printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' > "$ALSA_CONFIG_PATH"
+      # Debug level, timed: the server's own word on each underrun of the game's
+      # stream, when it began and when it ended.
+      pulseaudio -n -F "$srv_dir/default.pa" --exit-idle-time=-1 --daemonize=no \
+        --log-level=debug --log-time=true --log-target=file:"$srv_dir/server.log" 2>/dev/null &
+      srv_pids+=($!)
+      waitfor "$XDG_RUNTIME_DIR/pulse/native" || return 1
+      for _ in $(seq 50); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+      return 1 ;;
+    pipewire)
+      [ -f "${PIPEWIRE_ALSA:-}" ] || { echo "no PipeWire ALSA plugin at '${PIPEWIRE_ALSA:-}' (tools/deps.sh test)" >&2; return 1; }
+      mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
+      cat > "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/nullsink.conf" <<'PW'
+context.objects = [
+  { factory = adapter
+    args = { factory.name = support.null-audio-sink node.name = nullsink media.class = Audio/Sink
+             audio.position = [ FL FR ] audio.rate = 44100 object.linger = true } }
+]
+PW
+      cat > "$ALSA_CONFIG_PATH" <<CONF
+pcm_type.pipewire { lib "$PIPEWIRE_ALSA" }
+pcm.!default { type pipewire }
+CONF
+      # wireplumber links the game's stream to the sink; it wants a session bus.
+      export DBUS_SESSION_BUS_ADDRESS=unix:path=$srv_dir/run/bus
+      dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >"$srv_dir/dbus.log" 2>&1 &
+      srv_pids+=($!)
+      waitfor "$srv_dir/run/bus" || return 1
+      pipewire >"$srv_dir/server.log" 2>&1 &
+      srv_pids+=($!)
+      waitfor "$XDG_RUNTIME_DIR/pipewire-0" || return 1
+      wireplumber >"$srv_dir/wireplumber.log" 2>&1 &
+      srv_pids+=($!)
+      for _ in $(seq 100); do pw-cli ls Node 2>/dev/null | grep -q 'node.name = "nullsink"' && return 0; sleep 0.1; done
+      return 1 ;;
+  esac
+}
+
+waitfor() {
+  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done
+  echo "$1 did not appear" >&2; return 1
+}
+
+# The recorder asks for 20 ms, as a listener's card would (SOUND_RECORDER_MS
+# for another figure). At a recorder's default of 2 s the null sink renders
+# that far ahead whenever the game's stream is briefly gone, so a stream the
+# game's ALSA plugin creates again after an underrun is heard only 2 s later.
+record() {
+  rm -f "$srv_dir/rec.fifo"; mkfifo "$srv_dir/rec.fifo"
+  "$STAMP" "$1" "$2" < "$srv_dir/rec.fifo" &
+  stamp_pid=$!
+  local rec
+  case $srv_kind in
+    pulse) rec=(parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=${SOUND_RECORDER_MS:-20}) ;;
+    pipewire) rec=(pw-record --target nullsink -P '{ stream.capture.sink = true }' --rate 44100 --channels 2
+                   --format s16 --latency ${SOUND_RECORDER_MS:-20}ms -) ;;
+  esac
+  "${rec[@]}" 2>"$srv_dir/record.log" > "$srv_dir/rec.fifo" &
+  rec_pid=$!
+}
+
+stopserver() {
+  if [ -n "$rec_pid" ]; then
+    kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; wait "$stamp_pid" 2>/dev/null
+    rec_pid=
+  fi
+  local p
+  for p in "${srv_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${srv_pids[@]}"; do wait "$p" 2>/dev/null; done
+  srv_pids=()
+}
+
+underruns() {
+  [ "$srv_kind" = pulse ] || { echo 0; return; }
+  awk -v ms="$1" -F'[(|)]' '
+    /Implicit underrun of .ALSA Playback./ { if (!began) began = $2 + 0 }
+    /end of underrun/ && began { if (($2 - began) * 1000 > ms) n++; began = 0 }
+    END { if (began) n++; print n + 0 }' "$srv_dir/server.log"
+}
