@@ -9,6 +9,8 @@ play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
 windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 icoutils)
 # The instrumented library and the loaders' fuzzers.
 fuzz=(clang libclang-rt-dev)
+# Files made by common tools, each checked and played by the game.
+tools=(ffmpeg python3-pil python3-mido)
 # The Debian source package and its checks.
 debian=(debhelper lintian devscripts fakeroot)
 test=("${play[@]}"
@@ -16,7 +18,7 @@ test=("${play[@]}"
   xvfb xauth xdotool x11-apps imagemagick libfaketime faketime sox
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
   valgrind procps
-  "${windows[@]}" "${fuzz[@]}" "${debian[@]}")
+  "${windows[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
 
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;
