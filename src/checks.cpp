@@ -47,7 +47,11 @@ int plainbmp(const unsigned char *d, int64_t n, int maxw, int maxh)
     int64_t offset = le32(d + 10), head = le32(d + 14);
     int64_t w, h, bits;
     if (head == 40 && n >= 54) {
-        if (le32(d + 30) != 0)  // RLE8, RLE4 or bit fields
+        // Bit fields: the reader knows the masks of 5 or 6 bits of green and
+        // reads the pixels right after them, wherever the file says they are.
+        int64_t fields = le32(d + 30) == 3 && le16(d + 28) == 16 && n >= 66 && offset == 66 && le32(d + 62) == 0x1f &&
+                         ((le32(d + 54) == 0x7c00 && le32(d + 58) == 0x3e0) || (le32(d + 54) == 0xf800 && le32(d + 58) == 0x7e0));
+        if (le32(d + 30) != 0 && !fields)  // RLE8, RLE4 or other bit fields
             return 0;
         // Rows stored top down have a negative height, which the reader takes
         // for a size of billions on a 64-bit system: not among the plain forms.

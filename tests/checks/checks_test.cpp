@@ -131,6 +131,20 @@ static std::function<bytes()> bitmapwith(size_t at, uint32_t v, int n)
     return [=] { bytes b = bitmap(); le(b, at, v, n); return b; };
 }
 
+// 16 bits a pixel in bit fields of these red and green masks, blue 0x1f.
+static bytes fields(uint32_t red, uint32_t green, uint32_t offset)
+{
+    bytes b = bitmap();
+    b.resize(66 + 2 * 8 + 4);
+    le(b, 10, offset, 4);
+    le(b, 28, 16, 2);
+    le(b, 30, 3, 4);
+    le(b, 54, red, 4);
+    le(b, 58, green, 4);
+    le(b, 62, 0x1f, 4);
+    return b;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     check, bitmaps,
     ::testing::Values(
@@ -143,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"rle8", bitmapwith(30, 1, 4), 0},
         filecase{"rle4", bitmapwith(30, 2, 4), 0},
         filecase{"bitfields", bitmapwith(30, 3, 4), 0},
+        filecase{"bitfields565", [] { return fields(0xf800, 0x7e0, 66); }, 1},
+        filecase{"bitfields555", [] { return fields(0x7c00, 0x3e0, 66); }, 1},
+        filecase{"bitfields444", [] { return fields(0xf00, 0xf0, 66); }, 0},
+        filecase{"bitfieldsoffset", [] { return fields(0xf800, 0x7e0, 70); }, 0},
         filecase{"twobits", bitmapwith(28, 2, 2), 0},
         filecase{"alpha", [] { bytes b = bitmap(); le(b, 28, 32, 2); b.resize(62 + 2 * 16); return b; }, 0},
         filecase{"topdown", bitmapwith(22, (uint32_t)-2, 4), 0},

@@ -1,6 +1,6 @@
 // The bitmap load fed files built field by field: the Windows, OS/2 and later
-// headers, sizes and depths at their edges, palettes, rows with and without
-// their padding, and RLE streams of runs, escapes, moves and literal stretches.
+// headers, sizes and depths at their edges, palettes, bit-field masks, rows
+// with and without their padding, and RLE streams of runs, escapes, moves and literal stretches.
 #include "bitmapload.h"
 #include "fields.h"
 
@@ -31,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         le(b, colours, 4), le(b, pick(in, {0}), 4);
         if (head > 40)
             fill(in, b, head - 40 < 256 ? head - 40 : 256);
+        if (compression == 3) {  // the masks of red, green and blue
+            le(b, pick(in, {0xf800, 0x7c00, 0xff0000}), 4);
+            le(b, pick(in, {0x7e0, 0x3e0, 0xff00}), 4);
+            le(b, pick(in, {0x1f, 0xff}), 4);
+        }
     }
     size_t entries = colours ? colours : bits <= 8 ? 1u << bits : 0;
     fill(in, b, (entries < 300 ? entries : 300) * (os2 ? 3 : 4));
