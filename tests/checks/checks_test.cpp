@@ -263,8 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"longdelta", [] { return song({track({0x8f, 0xff, 0xff, 0x7f, 0x90, 0x3c, 0x40})}); }, 1},
         filecase{"drumnotebelow2", [] { return song({track({0x00, 0x99, 0x01, 0x40, 0x18, 0x89, 0x01, 0x00})}); }, 1},
         filecase{"latestart", [] { return song({track(note), track(plus({0x83, 0x60}, std::vector<unsigned char>(note.begin() + 1, note.end())))}); }, 1},
-        filecase{"firstdeltaasdrum0x88", [] { return song({track({0x99, 0x88, 0x00})}); }, 0},
-        filecase{"firstdeltaasprogram0x80", [] { return song({track(note), track({0xc0, 0x80, 0x00})}); }, 0},
+        // A first time of three bytes, then the end of the track.
+        filecase{"firstdeltaasdrum0x88", [] { return song({{0x99, 0x88, 0x00, 0xff, 0x2f, 0x00}}); }, 0},
+        filecase{"firstdeltaasprogram0x80", [] { return song({track(note), {0xc0, 0x80, 0x00, 0xff, 0x2f, 0x00}}); }, 0},
+        filecase{"firstdeltaasprogram0x7f", [] { return song({{0xc0, 0x7f, 0xff, 0x2f, 0x00}}); }, 1},
         filecase{"chordswithcontrollers", [] { return song({track(plus(tick0(16 * 40, 0), note))}); }, 1},
         filecase{"onetickofmanyevents", [] { return song({track(plus(note, tick0(atonce() + 1, 0x20)))}); }, 0},
         filecase{"onetickloopsintoitsstart", [] { return song({track(plus(tick0(atonce() / 2 + 1, 0), {0x01, 0xb0, 0x07, 0x64}))}); }, 0},
