@@ -3,9 +3,10 @@
 # source with the sanitizers (once per build folder, build-fuzz or
 # GOBBLEDOT_FUZZ_BUILD): for each loader (bitmap, sample, song) one fed the
 # fuzzer's bytes as they come and one (LOADER_fields) fed files it builds field
-# by field. Replays the committed corpus of files that broke a load and the
-# game's own files through the byte fuzzers, then runs all six fuzzers at once
-# for SECONDS each (60), behind the game's checks. Any crash, report, leak or
+# by field. Replays the committed corpus of files that broke a load, the game's
+# own files and those of common tools (tests/toolfiles) through the byte
+# fuzzers, then runs all six fuzzers at once for SECONDS each (60), behind the
+# game's checks. Any crash, report, leak or
 # hang fails; the input is kept as build-fuzz/findings/FUZZER-*.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -37,12 +38,14 @@ for f in "${fuzzers[@]}"; do
 done
 for p in "${pids[@]}"; do wait "$p" || { echo "FAIL: a fuzzer did not build"; exit 1; }; done
 
-# The committed corpus and the game's own files, each once, the three at once.
+# The committed corpus, the game's own files and those of common tools, each
+# once, the three loaders at once.
+"$top/tests/toolfiles/make" "$top/data" "$build/toolfiles"
 pids=()
 for l in "${loaders[@]}"; do
   mkdir -p "$build/corpus/$l" "$build/corpus/${l}_fields"
   cp "$top"/data/*."${ext[$l]}" "$build/corpus/$l/"
-  files=("$top"/data/*."${ext[$l]}")
+  files=("$top"/data/*."${ext[$l]}" "$build/toolfiles"/*."${ext[$l]}")
   [ -d "$here/corpus/$l" ] && files+=("$here/corpus/$l"/*)
   "$build/${l}_fuzz" -timeout=20 -malloc_limit_mb=256 "${files[@]}" >"$build/$l-replay.log" 2>&1 &
   pids+=($!)

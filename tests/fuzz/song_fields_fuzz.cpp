@@ -68,7 +68,7 @@ static bytes track(FuzzedDataProvider &in, size_t most)
                 be(t, pick(in, {500000, 1000, 999, 27000, 1, 0, 0xffffff, 250000}), 3);
                 len -= 3;
             }
-            fill(in, t, len);
+            fill(in, t, len < 64 ? len : 64);
             break;
         }
         case 5:
