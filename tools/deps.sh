@@ -11,6 +11,8 @@ windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 
 download=(libxml2-utils tesseract-ocr)
 # The instrumented library and the loaders' fuzzers.
 fuzz=(clang libclang-rt-dev)
+# Files made by common tools, each checked and played by the game.
+tools=(ffmpeg python3-pil python3-mido)
 # The Debian source package and its checks.
 debian=(debhelper lintian devscripts fakeroot)
 test=("${play[@]}"
@@ -20,7 +22,7 @@ test=("${play[@]}"
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
   valgrind procps
   pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus stress-ng
-  "${windows[@]}" "${download[@]}" "${fuzz[@]}" "${debian[@]}")
+  "${windows[@]}" "${download[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
 
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;

@@ -11,16 +11,17 @@ cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs" --timeout 300
 
 # The same game and in-process tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer: the rule tests, a shorter soak and the bad-asset
-# runs of the real program. Any report fails the test (status 23). The library's
-# own SIGSEGV handler would hide a report; ALSA keeps a little for the whole run.
+# UndefinedBehaviorSanitizer: the rule tests, a shorter soak, and the runs of
+# the real program with bad assets and with files of common tools. Any report
+# fails the test (status 23). The library's own SIGSEGV handler would hide a
+# report; ALSA keeps a little for the whole run.
 export ASAN_OPTIONS=allow_user_segv_handler=0:fast_unwind_on_malloc=0:verify_asan_link_order=0:exitcode=23
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=23
 export LSAN_OPTIONS=suppressions=$top/tests/memory/lsan.supp
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DGOBBLEDOT_SANITIZE=ON -DGOBBLEDOT_BENCH=OFF >/dev/null
 cmake --build "$top/build-asan" -j"$jobs" --target gobbledot rules_test soak fixedtime
-ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -R '^(rules|soak|badassets)'
+ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -R '^(rules|soak|badassets|toolfiles)'
 
 # The three asset loaders fuzzed for a minute each against the library built with
 # the sanitizers, after the files that once broke them (tests/fuzz/fuzz.sh).

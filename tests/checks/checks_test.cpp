@@ -131,6 +131,20 @@ static std::function<bytes()> bitmapwith(size_t at, uint32_t v, int n)
     return [=] { bytes b = bitmap(); le(b, at, v, n); return b; };
 }
 
+// 16 bits a pixel in bit fields of these red and green masks, blue 0x1f.
+static bytes fields(uint32_t red, uint32_t green, uint32_t offset)
+{
+    bytes b = bitmap();
+    b.resize(66 + 2 * 8 + 4);
+    le(b, 10, offset, 4);
+    le(b, 28, 16, 2);
+    le(b, 30, 3, 4);
+    le(b, 54, red, 4);
+    le(b, 58, green, 4);
+    le(b, 62, 0x1f, 4);
+    return b;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     check, bitmaps,
     ::testing::Values(
@@ -143,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"rle8", bitmapwith(30, 1, 4), 0},
         filecase{"rle4", bitmapwith(30, 2, 4), 0},
         filecase{"bitfields", bitmapwith(30, 3, 4), 0},
+        filecase{"bitfields565", [] { return fields(0xf800, 0x7e0, 66); }, 1},
+        filecase{"bitfields555", [] { return fields(0x7c00, 0x3e0, 66); }, 1},
+        filecase{"bitfields444", [] { return fields(0xf00, 0xf0, 66); }, 0},
+        filecase{"bitfieldsoffset", [] { return fields(0xf800, 0x7e0, 70); }, 0},
         filecase{"twobits", bitmapwith(28, 2, 2), 0},
         filecase{"alpha", [] { bytes b = bitmap(); le(b, 28, 32, 2); b.resize(62 + 2 * 16); return b; }, 0},
         filecase{"topdown", bitmapwith(22, (uint32_t)-2, 4), 0},
@@ -152,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"hugeside", bitmapwith(18, 65536, 4), 0},
         filecase{"offsetpastend", bitmapwith(10, 0x7ffffff0, 4), 0},
         filecase{"offsetinheader", bitmapwith(10, 50, 4), 0},
+        filecase{"oddwidth", bitmapwith(18, 3, 4), 1},
+        filecase{"oddwidthunpadded", [] { bytes b = bitmap(); le(b, 18, 3, 4); b.resize(62 + 2 * 3); return b; }, 0},
         filecase{"rowsmissing", [] { bytes b = bitmap(); b.pop_back(); return b; }, 0},
         filecase{"v5header", bitmapwith(14, 124, 4), 0},
         filecase{"notbm", bitmapwith(0, 'M' | 'B' << 8, 2), 0},
@@ -177,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"stereo8bit", [] { bytes b = sample(); le(b, 22, 2, 2); le(b, 34, 8, 2); return b; }, 1},
         filecase{"otherchunks", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); return b; }, 1},
         filecase{"longfmt", [] { bytes b = sample(); le(b, 16, 18, 4); b.insert(b.begin() + 36, {0, 0}); return b; }, 1},
+        filecase{"48khz", samplewith(24, 48000, 4), 1},
+        filecase{"oddlengthpadded", [] { bytes b = sample(); le(b, 34, 8, 2); le(b, 40, 3, 4); b.resize(47); b.push_back(0); return b; }, 1},
         filecase{"notpcm", samplewith(20, 3, 2), 0},
         filecase{"threechannels", samplewith(22, 3, 2), 0},
         filecase{"twelvebits", samplewith(34, 12, 2), 0},
@@ -207,6 +229,29 @@ static bytes plus(bytes a, const bytes &b)
     return a;
 }
 
+static int atonce() { return 1024; }
+
+// COUNT volume controllers at one tick, DELTA ticks after the one before.
+static bytes tick0(int count, int delta)
+{
+    bytes b = {(unsigned char)delta, 0xb0, 0x07, 0x64};
+    for (int i = 1; i < count; i++)
+        b.insert(b.end(), {0x00, 0x07, 0x64});
+    return b;
+}
+
+// COUNT controllers a tick apart, after a tempo of TEMPO microseconds a beat
+// (none when 0).
+static bytes everytick(int count, int tempo)
+{
+    bytes b;
+    if (tempo)
+        b = {0x00, 0xff, 0x51, 0x03, (unsigned char)(tempo >> 16), (unsigned char)(tempo >> 8), (unsigned char)tempo};
+    for (int i = 0; i < count; i++)
+        b.insert(b.end(), {0x01, 0xb0, 0x07, 0x64});
+    return b;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     check, songs,
     ::testing::Values(
@@ -217,13 +262,27 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"sysex", [] { return song({track(plus({0x00, 0xf0, 0x02, 0x7e, 0xf7}, note))}); }, 1},
         filecase{"longdelta", [] { return song({track({0x8f, 0xff, 0xff, 0x7f, 0x90, 0x3c, 0x40})}); }, 1},
         filecase{"drumnotebelow2", [] { return song({track({0x00, 0x99, 0x01, 0x40, 0x18, 0x89, 0x01, 0x00})}); }, 1},
+        filecase{"latestart", [] { return song({track(note), track(plus({0x83, 0x60}, std::vector<unsigned char>(note.begin() + 1, note.end())))}); }, 1},
+        // A first time of three bytes, then the end of the track.
+        filecase{"firstdeltaasdrum0x88", [] { return song({{0x99, 0x88, 0x00, 0xff, 0x2f, 0x00}}); }, 0},
+        filecase{"firstdeltaasprogram0x80", [] { return song({track(note), {0xc0, 0x80, 0x00, 0xff, 0x2f, 0x00}}); }, 0},
+        filecase{"firstdeltaasprogram0x7f", [] { return song({{0xc0, 0x7f, 0xff, 0x2f, 0x00}}); }, 1},
+        filecase{"chordswithcontrollers", [] { return song({track(plus(tick0(16 * 40, 0), note))}); }, 1},
+        filecase{"onetickofmanyevents", [] { return song({track(plus(note, tick0(atonce() + 1, 0x20)))}); }, 0},
+        filecase{"onetickloopsintoitsstart", [] { return song({track(plus(tick0(atonce() / 2 + 1, 0), {0x01, 0xb0, 0x07, 0x64}))}); }, 0},
+        filecase{"densebutslow", [] { return song({track(everytick(2000, 0))}, 1193); }, 1},
+        filecase{"densequick", [] { return song({track(everytick(2000, 1000))}, 1193); }, 0},
         filecase{"nolength", [] { return song({track({})}); }, 0},
         filecase{"divisionzero", [] { return song({track(note)}, 0); }, 0},
         filecase{"smpte", [] { return song({track(note)}, 0xe728); }, 0},
         filecase{"program0x80", [] { return song({track(plus({0x00, 0xc0, 0x80}, note))}); }, 0},
         filecase{"note0x80", [] { return song({track({0x00, 0x90, 0x80, 0x40, 0x18, 0x80, 0x80, 0x00})}); }, 0},
         filecase{"velocity0x80", [] { return song({track({0x00, 0x90, 0x3c, 0x80, 0x18, 0x80, 0x3c, 0x00})}); }, 0},
-        filecase{"notebelow2", [] { return song({track({0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00})}); }, 0},
+        filecase{"notebelow2", [] { return song({track({0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00})}); }, 1},
+        filecase{"notebelow2bentup", [] { return song({track({0x00, 0xe0, 0x00, 0x50, 0x00, 0x90, 0x00, 0x40, 0x18, 0x80, 0x00, 0x00})}); }, 1},
+        filecase{"notebelow2otherchannelbent", [] { return song({track({0x00, 0xe1, 0x00, 0x00, 0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00})}); }, 1},
+        filecase{"notebelow2bentdown", [] { return song({track({0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00}),
+                                                         track({0x30, 0xe0, 0x7f, 0x3f})}); }, 0},
         filecase{"noendoftrack", [] { return song({note}); }, 0},
         filecase{"emptytrack", [] { return song({bytes(), track(note)}); }, 0},
         filecase{"endbeforetrackend", [] { return song({plus(track(note), note)}); }, 0},

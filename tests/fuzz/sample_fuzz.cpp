@@ -1,24 +1,8 @@
-// The game's sample load: its check, the library's reader, then every frame of
-// the sample read, as the mixer reads it while it plays.
-#include "fuzzfile.h"
+// The sample load fed the fuzzer's bytes as they come.
+#include "sampleload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int started = (fuzzstart(), 1);
-    (void)started;
-    const char *file = fuzzfile(data, size, "wav");
-    if (fuzzchecked() && !plainsample(file))
-        return 0;
-    SAMPLE *s = load_sample(file);
-    if (!s)
-        return 0;
-    if ((s->bits != 8 && s->bits != 16) || s->len <= 0)
-        abort();
-    unsigned long n = s->len * (s->stereo ? 2 : 1), sum = 0;
-    for (unsigned long i = 0; i < n; i++)
-        sum += s->bits == 8 ? ((const uint8_t *)s->data)[i] : ((const uint16_t *)s->data)[i];
-    volatile unsigned long keep = sum;
-    (void)keep;
-    destroy_sample(s);
+    loadsample(fuzzfile(data, size, "wav"));
     return 0;
 }
