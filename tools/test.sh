@@ -23,8 +23,9 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_T
 cmake --build "$top/build-asan" -j"$jobs" --target gobbledot rules_test soak fixedtime
 ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -R '^(rules|soak|badassets|toolfiles)'
 
-# The three asset loaders fuzzed for a minute each against the library built with
-# the sanitizers, after the files that once broke them (tests/fuzz/fuzz.sh).
+# The three asset loaders fuzzed for a minute, byte by byte and field by field,
+# all six fuzzers at once, against the library built with the sanitizers, after
+# the files that once broke them (tests/fuzz/fuzz.sh).
 "$top/tests/fuzz/fuzz.sh" 60
 
 # The Windows game, its ZIP and installer: what they say they are, two builds
