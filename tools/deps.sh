@@ -16,6 +16,7 @@ test=("${play[@]}"
   xvfb xauth xdotool x11-apps imagemagick libfaketime faketime sox
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
   valgrind procps
+  openbox
   "${windows[@]}" "${fuzz[@]}" "${debian[@]}")
 
 case "${1:-play}" in
