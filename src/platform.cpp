@@ -11,7 +11,9 @@
 extern "C" void *allegro_icon;  // the library's own X11 window icon, an XPM
 #endif
 #ifdef ALLEGRO_WINDOWS
+#include <allegro/internal/aintern.h>  // _vsync_speed
 #include <winalleg.h>
+static void measureretrace();
 #endif
 
 // ---------------------------------------------------------------------------
@@ -40,6 +42,7 @@ void platformwindow()
     HANDLE tiny = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
     SendMessage(win_get_window(), WM_SETICON, ICON_BIG, (LPARAM)large);
     SendMessage(win_get_window(), WM_SETICON, ICON_SMALL, (LPARAM)tiny);
+    measureretrace();
 #endif
 }
 
@@ -88,9 +91,47 @@ void flushscreen()
     XUNLOCK();
 }
 #else
-// Elsewhere (Windows) the driver's vsync() waits for a real retrace.
+// On Windows the driver's vsync() waits for the display's retrace, and the
+// game keeps to the display. Where that wait returns at once, it would run as
+// fast as the machine lets it: there the game sleeps instead until the next
+// tick of the library's retrace count, as on X11.
+static HANDLE retraced;
+static int ownretrace;
+
+static void retrace()
+{
+    SetEvent(retraced);
+}
+END_OF_STATIC_FUNCTION(retrace)
+
 void startretrace() {}
-void waitretrace() { vsync(); }
+
+// Once the window is open. A display refreshing at up to 800 Hz lets a few of
+// the driver's waits see two ticks of the library's retrace count; a wait
+// that does not wait runs through them all first.
+static void measureretrace()
+{
+    int start = retrace_count, calls = 0;
+    while (retrace_count - start < 2 && calls < 24) {
+        vsync();
+        calls++;
+    }
+    if (retrace_count - start >= 2)
+        return;
+    retraced = CreateEvent(NULL, FALSE, FALSE, NULL);
+    LOCK_FUNCTION(retrace);
+    install_int_ex(retrace, _vsync_speed);
+    ownretrace = 1;
+}
+
+void waitretrace()
+{
+    if (ownretrace)
+        WaitForSingleObject(retraced, INFINITE);
+    else
+        vsync();
+}
+
 void flushscreen() {}
 #endif
 

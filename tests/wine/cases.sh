@@ -55,9 +55,26 @@ iconmatches() {
     \( "$DATA/gobbledot.ico[0]" -background black -alpha remove \) null: 2>&1)" = 0 ]
 }
 
+# boxshown: the box as it stands on the screen (the root's picture, what a
+# player sees) shows its text: a light face with dark letters, not a black
+# field or the game window over it. Sets $boxlight and $boxdark, the shares of
+# light and dark pixels.
+boxshown() {
+  local g
+  g=$(windows | awk -v b="$box" '$1 == b { print $2 }')
+  [ -n "$g" ] || return 1
+  xwd -root -silent | convert xwd:- -crop "$g" +repage "$WORK/box.png"
+  boxlight=$(convert "$WORK/box.png" -colorspace gray -threshold 60% -format '%[fx:mean]' info:)
+  boxdark=$(convert "$WORK/box.png" -colorspace gray -threshold 30% -negate -format '%[fx:mean]' info:)
+  awk -v l="$boxlight" -v d="$boxdark" 'BEGIN { exit !(l > 0.5 && d > 0.003) }'
+}
+
 case_welcome() {
   start
   check "the welcome box says the welcome text" [ "$(boxtext)" = "$WELCOME" ]
+  local i
+  for ((i = 0; i < 10; i++)); do boxshown && break; sleep 0.2; done
+  check "the welcome box can be read on the screen within 2 s (light $boxlight, dark $boxdark)" boxshown
   check "the window keeps the library's title, the program's name" \
     [ "$(xdotool getwindowname "$wid")" = gobbledot ]
   check "the window shows the hero's face as its icon" iconmatches
@@ -157,7 +174,6 @@ case_installer() {
   link=$(find "$c" -path '*Start Menu/Programs/Gobbledot/Gobbledot.lnk' | head -n1)
   check "the Start menu has its shortcut" [ -n "$link" ]
   check "the uninstaller is registered" registered
-  printf '[graphics]\ngfx_cardw = GDIB\n' > "$dir/allegro.cfg"
 
   # A shortcut started from the Start menu: the game finds its files only in its own folder.
   # start returns at once: the game's status is not known here.
@@ -177,7 +193,6 @@ case_installer() {
   fi
   detached=
 
-  rm -f "$dir/allegro.cfg"
   launch "$WORK" "$dir/Uninstall.exe" /S
   ended 60
   local i
@@ -188,4 +203,23 @@ case_installer() {
   check "the uninstaller removes the program's folder" [ ! -e "$dir" ]
   check "the uninstaller removes the Start menu folder" [ ! -e "$(dirname "$link")" ]
   check "the uninstaller removes its registry entry" unregistered
+}
+
+# The frame rate, counted on the screen, with the driver and window manager
+# the case runs with: the library's GDI driver keeps to the library's retrace
+# rate (70 a second); the default one may follow the display, or fall behind
+# on a slow one, but never runs ahead of it.
+case_pace() {
+  start
+  play
+  local try
+  for try in 1 2 3; do pace && break; done
+  if [ "${DRIVER:-default}" = gdi ]; then
+    check "play keeps to 70 frames a second, within 5% ($fps)" \
+      awk -v f="$fps" 'BEGIN { exit !(f != "" && f >= 66.5 && f <= 73.5) }'
+  else
+    check "play runs at no more than 72 frames a second ($fps)" \
+      awk -v f="$fps" 'BEGIN { exit !(f != "" && f <= 72) }'
+  fi
+  quit
 }
