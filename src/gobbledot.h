@@ -72,6 +72,7 @@ void platformwindow();
 void startretrace();
 void waitretrace();
 void flushscreen();
+void workfolder(char *dir, int size);
 
 // show.cpp
 void showframe();

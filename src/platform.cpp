@@ -2,6 +2,8 @@
 // place: the window's name and icon, and the wait for the retrace.
 #include "gobbledot.h"
 
+#include <unistd.h>
+
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <allegro/internal/aintern.h>  // _vsync_speed
 #include <xalleg.h>
@@ -13,6 +15,7 @@ extern "C" void *allegro_icon;  // the library's own X11 window icon, an XPM
 #ifdef ALLEGRO_WINDOWS
 #include <allegro/internal/aintern.h>  // _vsync_speed
 #include <winalleg.h>
+#include <direct.h>  // _wgetcwd
 static void measureretrace();
 #endif
 
@@ -135,3 +138,24 @@ void waitretrace()
 void flushscreen() {}
 #endif
 
+
+// ---------------------------------------------------------------------------
+// The working folder
+// ---------------------------------------------------------------------------
+
+// The folder the game runs in, in the library's text format, for the messages
+// and the settings that name it (an empty name where it cannot be told).
+// Windows gives it in full only as UTF-16; elsewhere it is UTF-8 bytes.
+void workfolder(char *dir, int size)
+{
+    dir[0] = '\0';
+#ifdef ALLEGRO_WINDOWS
+    wchar_t wide[1024];
+    if (_wgetcwd(wide, 1024))
+        do_uconvert((const char *)wide, U_UNICODE, dir, U_CURRENT, size);
+#else
+    char bytes[1024];
+    if (getcwd(bytes, sizeof bytes))
+        do_uconvert(bytes, U_UTF8, dir, U_CURRENT, size);
+#endif
+}

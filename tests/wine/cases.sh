@@ -119,18 +119,26 @@ case_arrow() {
   quit
 }
 
-# One sample (loaded before the window opens) and one sprite (after).
+# wtrace TEXT: TEXT as Wine's trace writes it: a backslash as two, a letter
+# beyond ASCII as \ and its four hex digits of UTF-16.
+wtrace() {
+  printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tu2 | tr -s ' ' '\n' |
+    awk 'NF { if ($1 == 92) printf "\\\\"; else if ($1 < 128) printf "%c", $1; else printf "\\%04x", $1 }'
+}
+
+# One sample (loaded before the window opens) and one sprite (after), in a
+# folder whose name has spaces and letters beyond ASCII.
 case_missing() {
-  local file
+  local file dir="$WORK/Ünïcode short"
   for file in ouch.wav heart.bmp; do
-    rm -rf "$WORK/short"
-    cp -r "$GAME" "$WORK/short"
-    rm "$WORK/short/$file"
-    launch "$WORK/short"
+    rm -rf "$dir"
+    cp -r "$GAME" "$dir"
+    rm "$dir/$file"
+    launch "$dir"
     if ! waitbox 30; then fail "no message box for a missing $file"; continue; fi
-    # Wine's trace writes a backslash as two and a new line as \n.
+    # Wine's trace writes a new line as \n.
     check "a missing $file is named with the folder: $(boxtext)" \
-      [ "$(boxtext)" = "Couldn't load $file from $(winepath -w "$WORK/short" | sed 's/\\/\\\\/g')\\n" ]
+      [ "$(boxtext)" = "$(wtrace "Couldn't load $file from $(winepath -w "$dir")")\\n" ]
     ok
     ended 20
     check "a missing $file ends the game with status 1" [ "$status" = 1 ]
