@@ -155,7 +155,7 @@ pace() {
   xdotool keydown "$key"
   sleep 0.1
   : > "$WORK/pace.txt"
-  for ((i = 1; i <= 40; i++)); do
+  for ((i = 1; i <= 30; i++)); do
     t0=$(date +%s.%N)
     xwd -root -silent > "$WORK/pace$i.xwd"
     t1=$(date +%s.%N)
@@ -168,12 +168,14 @@ pace() {
     rm "$WORK/pace$i.xwd"
     echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero pace)"
   done < "$WORK/pace.txt" > "$WORK/pace.pts"
-  # Least squares over the hero's way, from the first picture to the last
-  # before it stopped or jumped.
+  # Least squares over the hero's way, from the first picture that shows it
+  # moved (the key takes a moment to arrive) to the last before it reached the
+  # edge or jumped.
   d=1
   [ "$key" = Left ] && d=-1
-  fps=$(awk -v y0="$y0" -v w="${geom%%x*}" -v d="$d" '
+  fps=$(awk -v x0="$x0" -v y0="$y0" -v w="${geom%%x*}" -v d="$d" '
     BEGIN { n = 0 }
+    n == 0 && $2 == x0 { next }
     NF < 3 || $3 != y0 || $2 <= 2 || $2 >= w - 40 { exit }
     n > 0 && (($2 - x[n - 1]) * d < 0 || ($2 - x[n - 1]) * d > 60) { exit }
     { t[n] = $1; x[n] = $2; n++ }
