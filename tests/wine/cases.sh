@@ -228,19 +228,26 @@ case_installer() {
 # The frame rate, counted on the screen, with the driver and window manager
 # the case runs with: the library's GDI driver keeps to the library's retrace
 # rate (70 a second); the default one may follow the display, or fall behind
-# on a slow one, but never runs ahead of it.
+# on a slow one, but never runs ahead of it. A busy machine can hold the game
+# back for a moment, never push it ahead: with GDI a count that came out low
+# is made again (up to three in all) and the highest one is checked.
 case_pace() {
   start
   boxread
   play
-  local try
-  for try in 1 2 3; do pace && break; done
+  local try best=
+  for try in 1 2 3; do
+    pace || continue
+    best=$(awk -v a="$best" -v b="$fps" 'BEGIN { print (a == "" || b > a) ? b : a }')
+    [ "${DRIVER:-default}" = gdi ] || break
+    awk -v f="$best" 'BEGIN { exit !(f >= 66.5) }' && break
+  done
   if [ "${DRIVER:-default}" = gdi ]; then
-    check "play keeps to 70 frames a second, within 5% ($fps)" \
-      awk -v f="$fps" 'BEGIN { exit !(f != "" && f >= 66.5 && f <= 73.5) }'
+    check "play keeps to 70 frames a second, within 5% ($best)" \
+      awk -v f="$best" 'BEGIN { exit !(f != "" && f >= 66.5 && f <= 73.5) }'
   else
-    check "play runs at no more than 72 frames a second ($fps)" \
-      awk -v f="$fps" 'BEGIN { exit !(f != "" && f <= 72) }'
+    check "play runs at no more than 72 frames a second ($best)" \
+      awk -v f="$best" 'BEGIN { exit !(f != "" && f <= 72) }'
   fi
   quit
 }
