@@ -97,13 +97,15 @@ void flushscreen()
 // On Windows the driver's vsync() waits for the display's retrace, and the
 // game keeps to the display. Where that wait returns at once, it would run as
 // fast as the machine lets it: there the game sleeps instead until the next
-// tick of the library's retrace count, as on X11.
+// tick of the library's retrace count, as on X11. A busy machine can wake the
+// library's timer late, with two ticks at once: the game may then make up
+// one frame, so it falls no further behind than the machine holds it back.
 static HANDLE retraced;
 static int ownretrace;
 
 static void retrace()
 {
-    SetEvent(retraced);
+    ReleaseSemaphore(retraced, 1, NULL);
 }
 END_OF_STATIC_FUNCTION(retrace)
 
@@ -121,7 +123,7 @@ static void measureretrace()
     }
     if (retrace_count - start >= 2)
         return;
-    retraced = CreateEvent(NULL, FALSE, FALSE, NULL);
+    retraced = CreateSemaphore(NULL, 0, 2, NULL);
     LOCK_FUNCTION(retrace);
     install_int_ex(retrace, _vsync_speed);
     ownretrace = 1;
