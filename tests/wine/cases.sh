@@ -228,9 +228,10 @@ case_installer() {
 # The frame rate, counted on the screen, with the driver and window manager
 # the case runs with: the library's GDI driver keeps to the library's retrace
 # rate (70 a second); the default one may follow the display, or fall behind
-# on a slow one, but never runs ahead of it. A busy machine can hold the game
-# back for a moment, never push it ahead: with GDI a count that came out low
-# is made again (up to three in all) and the highest one is checked.
+# on a slow one, but never runs ahead of it. A count over a second and a half
+# of screenshots is good to about 3%, and a busy machine can hold the game
+# back for a moment: with GDI a count outside the band is made again (three
+# in all at most) and one within it is enough.
 case_pace() {
   start
   boxread
@@ -238,9 +239,9 @@ case_pace() {
   local try best=
   for try in 1 2 3; do
     pace || continue
-    best=$(awk -v a="$best" -v b="$fps" 'BEGIN { print (a == "" || b > a) ? b : a }')
+    best=$fps
     [ "${DRIVER:-default}" = gdi ] || break
-    awk -v f="$best" 'BEGIN { exit !(f >= 66.5) }' && break
+    awk -v f="$fps" 'BEGIN { exit !(f >= 66.5 && f <= 73.5) }' && break
   done
   if [ "${DRIVER:-default}" = gdi ]; then
     check "play keeps to 70 frames a second, within 5% ($best)" \
