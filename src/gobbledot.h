@@ -73,6 +73,7 @@ void startretrace();
 void waitretrace();
 extern const int copyfirst;
 void flushscreen();
+void workfolder(char *dir, int size);
 
 // show.cpp
 void showframe();

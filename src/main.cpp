@@ -23,8 +23,7 @@ static void *need(void *asset, const char *file)
 {
     if (!asset) {
         char dir[1024];
-        if (!getcwd(dir, sizeof dir))
-            dir[0] = '\0';
+        workfolder(dir, sizeof dir);
         allegro_message("Couldn't load %s from %s\n", file, dir);
         exit(1);
     }

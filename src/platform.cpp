@@ -2,20 +2,24 @@
 // place: the window's name, icons and process, and the wait for the retrace.
 #include "gobbledot.h"
 
+#include <unistd.h>
+
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include <allegro/internal/aintern.h>  // _vsync_speed
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
 #include <X11/Xatom.h>
 #include <pthread.h>
-#include <unistd.h>
 #include <cstdio>
 #include "gobbledot.xpm"
 #include "gobbledot-16.xpm"
 extern "C" void *allegro_icon;  // the library's own X11 window icon, an XPM
 #endif
 #ifdef ALLEGRO_WINDOWS
+#include <allegro/internal/aintern.h>  // _vsync_speed
 #include <winalleg.h>
+#include <direct.h>  // _wgetcwd
+static void measureretrace();
 #endif
 
 // ---------------------------------------------------------------------------
@@ -93,6 +97,7 @@ void platformwindow()
     HANDLE tiny = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
     SendMessage(win_get_window(), WM_SETICON, ICON_BIG, (LPARAM)large);
     SendMessage(win_get_window(), WM_SETICON, ICON_SMALL, (LPARAM)tiny);
+    measureretrace();
 #endif
 }
 
@@ -152,11 +157,72 @@ void flushscreen()
     XUNLOCK();
 }
 #else
-// Elsewhere (Windows) the driver's vsync() waits for a real retrace, and
-// each frame is copied after it.
+// On Windows the driver's vsync() waits for the display's retrace, and the
+// game keeps to the display; each frame is copied after the wait, so no copy
+// tears. Where that wait returns at once, it would run as fast as the machine
+// lets it: there the game sleeps instead until the next tick of the library's
+// retrace count, as on X11. A busy machine can wake the library's timer late,
+// with two ticks at once: the game may then make up one frame, so it falls no
+// further behind than the machine holds it back.
 const int copyfirst = 0;
+static HANDLE retraced;
+static int ownretrace;
+
+static void retrace()
+{
+    ReleaseSemaphore(retraced, 1, NULL);
+}
+END_OF_STATIC_FUNCTION(retrace)
+
 void startretrace() {}
-void waitretrace() { vsync(); }
+
+// Once the window is open. A display refreshing at up to 800 Hz lets a few of
+// the driver's waits see two ticks of the library's retrace count; a wait
+// that does not wait runs through them all first.
+static void measureretrace()
+{
+    int start = retrace_count, calls = 0;
+    while (retrace_count - start < 2 && calls < 24) {
+        vsync();
+        calls++;
+    }
+    if (retrace_count - start >= 2)
+        return;
+    retraced = CreateSemaphore(NULL, 0, 2, NULL);
+    LOCK_FUNCTION(retrace);
+    install_int_ex(retrace, _vsync_speed);
+    ownretrace = 1;
+}
+
+void waitretrace()
+{
+    if (ownretrace)
+        WaitForSingleObject(retraced, INFINITE);
+    else
+        vsync();
+}
+
 void flushscreen() {}
 #endif
 
+
+// ---------------------------------------------------------------------------
+// The working folder
+// ---------------------------------------------------------------------------
+
+// The folder the game runs in, in the library's text format, for the messages
+// and the settings that name it (an empty name where it cannot be told).
+// Windows gives it in full only as UTF-16; elsewhere it is UTF-8 bytes.
+void workfolder(char *dir, int size)
+{
+    dir[0] = '\0';
+#ifdef ALLEGRO_WINDOWS
+    wchar_t wide[1024];
+    if (_wgetcwd(wide, 1024))
+        do_uconvert((const char *)wide, U_UNICODE, dir, U_CURRENT, size);
+#else
+    char bytes[1024];
+    if (getcwd(bytes, sizeof bytes))
+        do_uconvert(bytes, U_UTF8, dir, U_CURRENT, size);
+#endif
+}

@@ -22,6 +22,7 @@ test=("${play[@]}"
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
   valgrind procps
   pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus stress-ng
+  openbox
   "${windows[@]}" "${download[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
 
 case "${1:-play}" in

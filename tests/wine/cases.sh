@@ -55,9 +55,38 @@ iconmatches() {
     \( "$DATA/gobbledot.ico[0]" -background black -alpha remove \) null: 2>&1)" = 0 ]
 }
 
+# boxshown: the box as it stands on the screen (the root's picture, what a
+# player sees) shows its text: a light face with dark letters, not a black
+# field or the game window over it. Sets $boxlight and $boxdark, the shares of
+# light and dark pixels.
+boxshown() {
+  local g
+  g=$(windows | awk -v b="$box" '$1 == b { print $2 }')
+  [ -n "$g" ] || return 1
+  xwd -root -silent | convert xwd:- -crop "$g" +repage "$WORK/box.png"
+  boxlight=$(convert "$WORK/box.png" -colorspace gray -threshold 60% -format '%[fx:mean]' info:)
+  boxdark=$(convert "$WORK/box.png" -colorspace gray -threshold 30% -negate -format '%[fx:mean]' info:)
+  awk -v l="$boxlight" -v d="$boxdark" 'BEGIN { exit !(l > 0.5 && d > 0.003) }'
+}
+
+# boxread: says whether the box can be read on the screen within 2 s.
+# Known fault, of Wine rather than the game: a plain program's message box
+# over a window of its own process stays black under a window manager and
+# lies under that window without one. Told, not counted, until it is mended.
+boxread() {
+  local i
+  for ((i = 0; i < 10; i++)); do boxshown && break; sleep 0.2; done
+  if boxshown; then
+    echo "ok: the welcome box can be read on the screen within 2 s"
+  else
+    echo "KNOWN FAULT: the welcome box cannot be read on the screen (light $boxlight, dark $boxdark)"
+  fi
+}
+
 case_welcome() {
   start
   check "the welcome box says the welcome text" [ "$(boxtext)" = "$WELCOME" ]
+  boxread
   check "the window keeps the library's title, the program's name" \
     [ "$(xdotool getwindowname "$wid")" = gobbledot ]
   check "the window shows the hero's face as its icon" iconmatches
@@ -102,18 +131,26 @@ case_arrow() {
   quit
 }
 
-# One sample (loaded before the window opens) and one sprite (after).
+# wtrace TEXT: TEXT as Wine's trace writes it: a backslash as two, a letter
+# beyond ASCII as \ and its four hex digits of UTF-16.
+wtrace() {
+  printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tu2 | tr -s ' ' '\n' |
+    awk 'NF { if ($1 == 92) printf "\\\\"; else if ($1 < 128) printf "%c", $1; else printf "\\%04x", $1 }'
+}
+
+# One sample (loaded before the window opens) and one sprite (after), in a
+# folder whose name has spaces and letters beyond ASCII.
 case_missing() {
-  local file
+  local file dir="$WORK/Ünïcode short"
   for file in ouch.wav heart.bmp; do
-    rm -rf "$WORK/short"
-    cp -r "$GAME" "$WORK/short"
-    rm "$WORK/short/$file"
-    launch "$WORK/short"
+    rm -rf "$dir"
+    cp -r "$GAME" "$dir"
+    rm "$dir/$file"
+    launch "$dir"
     if ! waitbox 30; then fail "no message box for a missing $file"; continue; fi
-    # Wine's trace writes a backslash as two and a new line as \n.
+    # Wine's trace writes a new line as \n.
     check "a missing $file is named with the folder: $(boxtext)" \
-      [ "$(boxtext)" = "Couldn't load $file from $(winepath -w "$WORK/short" | sed 's/\\/\\\\/g')\\n" ]
+      [ "$(boxtext)" = "$(wtrace "Couldn't load $file from $(winepath -w "$dir")")\\n" ]
     ok
     ended 20
     check "a missing $file ends the game with status 1" [ "$status" = 1 ]
@@ -157,7 +194,6 @@ case_installer() {
   link=$(find "$c" -path '*Start Menu/Programs/Gobbledot/Gobbledot.lnk' | head -n1)
   check "the Start menu has its shortcut" [ -n "$link" ]
   check "the uninstaller is registered" registered
-  printf '[graphics]\ngfx_cardw = GDIB\n' > "$dir/allegro.cfg"
 
   # A shortcut started from the Start menu: the game finds its files only in its own folder.
   # start returns at once: the game's status is not known here.
@@ -177,7 +213,6 @@ case_installer() {
   fi
   detached=
 
-  rm -f "$dir/allegro.cfg"
   launch "$WORK" "$dir/Uninstall.exe" /S
   ended 60
   local i
@@ -188,4 +223,32 @@ case_installer() {
   check "the uninstaller removes the program's folder" [ ! -e "$dir" ]
   check "the uninstaller removes the Start menu folder" [ ! -e "$(dirname "$link")" ]
   check "the uninstaller removes its registry entry" unregistered
+}
+
+# The frame rate, counted on the screen, with the driver and window manager
+# the case runs with: the library's GDI driver keeps to the library's retrace
+# rate (70 a second); the default one may follow the display, or fall behind
+# on a slow one, but never runs ahead of it. A count over a second and a half
+# of screenshots is good to about 3%, and a busy machine can hold the game
+# back for a moment: with GDI a count outside the band is made again (three
+# in all at most) and one within it is enough.
+case_pace() {
+  start
+  boxread
+  play
+  local try best=
+  for try in 1 2 3; do
+    pace || continue
+    best=$fps
+    [ "${DRIVER:-default}" = gdi ] || break
+    awk -v f="$fps" 'BEGIN { exit !(f >= 66.5 && f <= 73.5) }' && break
+  done
+  if [ "${DRIVER:-default}" = gdi ]; then
+    check "play keeps to 70 frames a second, within 5% ($best)" \
+      awk -v f="$best" 'BEGIN { exit !(f != "" && f >= 66.5 && f <= 73.5) }'
+  else
+    check "play runs at no more than 72 frames a second ($best)" \
+      awk -v f="$best" 'BEGIN { exit !(f != "" && f <= 72) }'
+  fi
+  quit
 }

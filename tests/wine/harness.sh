@@ -1,15 +1,14 @@
 # Sourced by tests/wine/run: the Windows game under Wine, driven from outside.
 # Needs WORK (the run's scratch folder), DISPLAY and WINEPREFIX (set up by run).
 # What Wine does differently from Windows is dealt with here, never in the game:
-# - its DirectDraw retrace wait returns at once, so the game would run at
-#   hundreds of frames a second: an allegro.cfg beside the exe picks the
-#   library's GDI driver, which keeps to about 71;
+# - its menu builder would write the game's shortcut into the user's menus:
+#   it is switched off, and HOME is the run's own;
 # - the message boxes are real ones; their text is read from Wine's own trace;
 # - keys reach only the active window: a click on it first, then real key
 #   presses (events sent to one window are ignored);
 # - a screenshot of the window alone comes out black: the root is shot instead.
 export WINEDEBUG=-all,trace+msgbox
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 fail() { echo "FAIL: $*"; failed=1; }
 check() {
@@ -75,8 +74,18 @@ waitbox() {
   done
   return 1
 }
-# (xdotool warns of the focus without a window manager: noise here.)
-ok() { xdotool key --window "$box" Return 2>/dev/null; }
+# OK on the box: under a window manager a click gives it the focus, then a real
+# Return; without one it may lie under the game window, so the key is sent to
+# it. (xdotool warns of the focus without a window manager: noise here.)
+ok() {
+  if [ -n "${WM:-}" ]; then
+    xdotool mousemove --window "$box" 8 8 click 1 2>/dev/null
+    sleep 0.2
+    xdotool key Return 2>/dev/null
+  else
+    xdotool key --window "$box" Return 2>/dev/null
+  fi
+}
 
 # gamewin SECONDS: waits for the 640x480 game window; sets $wid and $geom.
 gamewin() {
@@ -121,4 +130,63 @@ quit() {
   ended 20
   xdotool keyup Escape
   check "ESC ends the game with status 0" [ "$status" = 0 ]
+}
+
+# pace: the frame rate of play, counted by the hero: held on its way across
+# the field it moves 3 pixels a frame, so its way over a span of time counts
+# the frames in it. Screenshots of its way, each with the moments it was taken
+# between; the count runs until the hero reaches the far edge, or a ball
+# throws it elsewhere. Sets $fps (empty when the way was too short to count).
+pace() {
+  local x0 y0 key i t0 t1 d
+  # After a ball ended the last try's game, SPACE starts another.
+  activate
+  xdotool keydown space
+  sleep 0.3
+  xdotool keyup space
+  sleep 0.3
+  shot pace0
+  read -r x0 y0 <<< "$(hero pace0)"
+  fps=
+  [ -n "$x0" ] || return 1
+  key=Right
+  [ "$x0" -gt 304 ] && key=Left
+  activate
+  xdotool keydown "$key"
+  sleep 0.1
+  : > "$WORK/pace.txt"
+  for ((i = 1; i <= 30; i++)); do
+    t0=$(date +%s.%N)
+    xwd -root -silent > "$WORK/pace$i.xwd"
+    t1=$(date +%s.%N)
+    echo "$i $t0 $t1" >> "$WORK/pace.txt"
+    sleep 0.04
+  done
+  xdotool keyup "$key"
+  while read -r i t0 t1; do
+    convert "xwd:$WORK/pace$i.xwd" -crop "$geom" +repage "$WORK/pace.png"
+    rm "$WORK/pace$i.xwd"
+    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero pace)"
+  done < "$WORK/pace.txt" > "$WORK/pace.pts"
+  # Least squares over the hero's way, from the first picture that shows it
+  # moved (the key takes a moment to arrive) to the last before it reached the
+  # edge or jumped.
+  d=1
+  [ "$key" = Left ] && d=-1
+  fps=$(awk -v x0="$x0" -v y0="$y0" -v w="${geom%%x*}" -v d="$d" '
+    BEGIN { n = 0 }
+    n == 0 && $2 == x0 { next }
+    NF < 3 || $3 != y0 || $2 <= 2 || $2 >= w - 40 { exit }
+    n > 0 && (($2 - x[n - 1]) * d < 0 || ($2 - x[n - 1]) * d > 60) { exit }
+    { t[n] = $1; x[n] = $2; n++ }
+    END {
+      if (n < 6 || t[n - 1] - t[0] < 0.6) exit
+      for (i = 0; i < n; i++) { st += t[i]; sx += x[i] }
+      mt = st / n; mx = sx / n
+      for (i = 0; i < n; i++) { a += (t[i] - mt) * (x[i] - mx); b += (t[i] - mt) ^ 2 }
+      v = a / b / 3; if (v < 0) v = -v
+      printf "%.1f", v
+    }' "$WORK/pace.pts")
+  echo "frame rate ${fps:-not counted} from $x0,$y0: hero at$(awk 'NF >= 3 { printf " %s,%s", $2, $3 }' "$WORK/pace.pts" | cut -c1-200)"
+  [ -n "$fps" ]
 }
