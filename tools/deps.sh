@@ -21,7 +21,7 @@ test=("${play[@]}"
   libxtst-dev libxdamage-dev
   espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
   valgrind procps
-  pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus stress-ng
+  pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus stress-ng alsa-utils
   openbox
   "${windows[@]}" "${download[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
 

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
-"""measure.py RAW TIMES [--effects LOG] [--resumed LOG] [--gap MS]
+"""measure.py RAW TIMES [--effects LOG] [--resumed LOG] [--gap MS] [--reference RAW TIMES]
 
 What a player heard in a recording of the sound server's output: RAW is raw
 44100 Hz stereo S16_LE, TIMES the arrival time of each read (stamp.cpp). Prints
 NAME=VALUE figures on one line:
   seconds       length of the recording, from the game's first sound
   longest_ms    the longest silent run (both channels within +-SILENT)
-  gaps          silent runs longer than --gap (default 30 ms)
+  gaps          silent runs longer than --gap (default 30 ms); with
+                --reference (a steady tone played by another client of the same
+                server and recorded the same way), only those the reference
+                does not share: a silence in both at once is the machine's, as
+                every client was held up together;
+  shared        with --reference: the silent runs longer than --gap that the
+                reference shares;
   clipped       samples at full scale (+32767 or -32768)
   quietest_db   RMS level of the quietest whole second, in dBFS
   effects       with --effects (the times of the game's play_sample calls,
@@ -29,17 +35,12 @@ RATE = 44100
 SILENT = 4
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("raw")
-    ap.add_argument("times")
-    ap.add_argument("--effects")
-    ap.add_argument("--resumed")
-    ap.add_argument("--gap", type=float, default=30.0)
-    a = ap.parse_args()
-
+def recording(raw, times):
+    """A recording and its clock: the samples, the frame count, frame_at(ns) and
+    ns_at(frame), the loud frames, the first and last loud frame (None when
+    silent) and the silent runs between them as (start frame, length)."""
     data = array.array("h")
-    with open(a.raw, "rb") as f:
+    with open(raw, "rb") as f:
         data.frombytes(f.read())
     if sys.byteorder != "little":
         data.byteswap()
@@ -49,20 +50,25 @@ def main():
     # least one seen within two seconds of the moment asked about, since a
     # recorder can only be late and may lose frames under load.
     reads = []
-    with open(a.times) as f:
+    with open(times) as f:
         for line in f:
             total, ns = (int(v) for v in line.split())
             reads.append((ns, ns - total // 4 * 1e9 / RATE))
     if not reads or frames == 0:
-        print("seconds=0 nothing recorded")
-        return
+        return None
     arrivals = [r[0] for r in reads]
 
-    def frame_at(ns):
+    def origin(ns):
         lo = min(bisect.bisect_left(arrivals, ns - 2e9), len(reads) - 1)
         hi = max(lo + 1, bisect.bisect_right(arrivals, ns + 2e9))
-        t0 = min(r[1] for r in reads[lo:hi])
-        return int(round((ns - t0) * RATE / 1e9))
+        return min(r[1] for r in reads[lo:hi])
+
+    def frame_at(ns):
+        return int(round((ns - origin(ns)) * RATE / 1e9))
+
+    def ns_at(frame):
+        guess = reads[0][1] + frame * 1e9 / RATE
+        return origin(guess) + frame * 1e9 / RATE
 
     loud = bytearray(frames)
     for i in range(frames):
@@ -72,8 +78,7 @@ def main():
         first = loud.index(1)
         last = frames - 1 - loud[::-1].index(1)
     except ValueError:
-        print("seconds=0 silence only")
-        return
+        return data, frames, frame_at, ns_at, loud, None, None, []
     runs = []  # (start frame, length) of silence between first and last sound
     i = first
     while i <= last:
@@ -85,7 +90,46 @@ def main():
             j += 1
         runs.append((i, j - i))
         i = j
+    return data, frames, frame_at, ns_at, loud, first, last, runs
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("raw")
+    ap.add_argument("times")
+    ap.add_argument("--effects")
+    ap.add_argument("--resumed")
+    ap.add_argument("--gap", type=float, default=30.0)
+    ap.add_argument("--reference", nargs=2, metavar=("RAW", "TIMES"))
+    a = ap.parse_args()
+
+    rec = recording(a.raw, a.times)
+    if rec is None:
+        print("seconds=0 nothing recorded")
+        return
+    data, frames, frame_at, ns_at, loud, first, last, runs = rec
+    if first is None:
+        print("seconds=0 silence only")
+        return
     ms = lambda n: n * 1000.0 / RATE
+    long_runs = [(i, n) for i, n in runs if ms(n) > a.gap]
+    shared = 0
+    if a.reference:
+        ref = recording(*a.reference)
+        if ref is None or ref[5] is None:
+            print("seconds=0 the reference recorded nothing")
+            return
+        # The tone never rests: a silence of 10 ms or more in it is a dropout.
+        # The two recordings' clocks may each be off by a recorder's delay.
+        slack = 25e6
+        ref_silent = [(ref[3](i), ref[3](i + n)) for i, n in ref[7] if ms(n) >= 10]
+
+        def sharedrun(i, n):
+            s0, s1 = ns_at(i), ns_at(i + n)
+            return any(r0 < s1 + slack and s0 < r1 + slack for r0, r1 in ref_silent)
+        own = [(i, n) for i, n in long_runs if not sharedrun(i, n)]
+        shared = len(long_runs) - len(own)
+        long_runs = own
     clipped = sum(1 for s in data if s >= 32767 or s <= -32768)
     quietest = 0.0
     for s in range(first, last - RATE + 2, RATE):
@@ -94,9 +138,10 @@ def main():
         quietest = min(quietest, 20 * math.log10(rms) if rms > 0 else -200.0)
     out = ["seconds=%.2f" % ((last - first) / RATE),
            "longest_ms=%.1f" % max((ms(n) for _, n in runs), default=0.0),
-           "gaps=%d" % sum(1 for _, n in runs if ms(n) > a.gap),
+           "gaps=%d" % len(long_runs),
            "clipped=%d" % clipped, "quietest_db=%.1f" % quietest]
-
+    if a.reference:
+        out.append("shared=%d" % shared)
     if a.effects:
         calls = [int(v) for v in open(a.effects).read().split()]
         waits = []

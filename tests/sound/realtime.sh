@@ -6,7 +6,12 @@
 #            (the song itself never rests that long), no underrun of the game's
 #            stream over 30 ms in the server's log (PulseAudio's), no clipped
 #            sample;
-#   loaded   the same while every core runs a CPU hog at normal priority;
+#   loaded   the same while every core runs a CPU hog at normal priority.
+#            A virtual machine's cores can all be held up at once, the sound
+#            server's real-time thread with them: a steady tone from another
+#            client of the server, recorded beside the game (reference in
+#            server.sh), tells those moments, which no program could play
+#            through, from the game's own dropouts, which still fail;
 #   stall    the game stopped for 300 ms three times (SIGSTOP, SIGCONT): its
 #            sound is back within 150 ms of each continue;
 #   effects  the song silent (no patch list): every effect started in silence
@@ -28,6 +33,7 @@ startserver "$server" "$dir" || fail "the server did not start"
 data=$DATA
 [ "$case" = effects ] && data=$QUIETDATA
 record "$dir/rec.raw" "$dir/rec.times"
+reference "$dir/ref.raw" "$dir/ref.times"
 hog=
 if [ "$case" = loaded ]; then
   stress-ng --cpu "$(nproc)" --timeout $((seconds + 20))s --quiet &
@@ -59,7 +65,7 @@ stopserver
 [ -n "$hog" ] && { kill "$hog" 2>/dev/null; wait "$hog" 2>/dev/null; hog=; }
 [ "$status" = 0 ] || fail "the game ended with status $status"
 
-args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log")
+args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log" --reference "$dir/ref.raw" "$dir/ref.times")
 [ "$case" = stall ] && args+=(--resumed "$dir/resumed.log")
 figures=$(python3 "$here/measure.py" "${args[@]}") || fail "could not measure the recording"
 underruns=$(underruns 30)
@@ -77,7 +83,9 @@ esac
 case $case in
   song|loaded)
     [ "$(fig gaps)" = 0 ] || fail "$(fig gaps) silent runs over 30 ms, the longest $(fig longest_ms) ms"
-    [ "$underruns" = 0 ] || fail "the server reports $underruns underruns of the game's stream over 30 ms"
+    # Each silence the reference shares may stand for one underrun.
+    [ "$underruns" -le "$(fig shared)" ] ||
+      fail "the server reports $underruns underruns of the game's stream over 30 ms ($(fig shared) shared with the reference)"
     [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples" ;;
   stall)
     ! above "$(fig resumed_ms)" 150 || fail "the sound came back $(fig resumed_ms) ms after a continue" ;;

@@ -3,15 +3,20 @@
 #   startserver pulse|pipewire DIR   starts it with HOME and XDG_RUNTIME_DIR in
 #       DIR, and points the ALSA default (the game's) at it through an ALSA
 #       configuration in DIR (ALSA_CONFIG_PATH), so nothing outside DIR changes;
-#   record RAW TIMES   records the null sink's output as raw 44100 Hz stereo
-#       S16_LE into RAW, with the arrival time of each read in TIMES (stamp);
+#   record RAW TIMES [SINK]   records the null sink's output (or SINK's) as raw
+#       44100 Hz stereo S16_LE into RAW, with the arrival time of each read in
+#       TIMES (stamp);
+#   reference RAW TIMES   plays a steady tone into a second null sink, from a
+#       client of the server's own at normal priority with the game's 70 ms of
+#       buffer, and records that sink: a silence there at the moment of one in
+#       the game's recording is the machine's (every client held up at once),
+#       not the game's;
 #   stopserver   stops the recorder and the server;
 #   underruns MS   (pulse) the game's stream's underruns longer than MS, by the
 #       server's log.
 # PIPEWIRE_ALSA names PipeWire's ALSA plugin (tools/deps.sh unpacks it without
 # installing pipewire-alsa, whose package makes PipeWire every user's default).
-srv_pids=()
-rec_pid=
+srv_pids=() rec_pids=() stamp_pids=()
 
 startserver() {
   srv_kind=$1 srv_dir=$2
@@ -25,6 +30,7 @@ startserver() {
       cat > "$srv_dir/default.pa" <<'PA'
 load-module module-native-protocol-unix
 load-module module-null-sink sink_name=nullsink rate=44100
+load-module module-null-sink sink_name=refsink rate=44100
 set-default-sink nullsink
 PA
       printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' > "$ALSA_CONFIG_PATH"
@@ -43,6 +49,9 @@ PA
 context.objects = [
   { factory = adapter
     args = { factory.name = support.null-audio-sink node.name = nullsink media.class = Audio/Sink
+             audio.position = [ FL FR ] audio.rate = 44100 object.linger = true } }
+  { factory = adapter
+    args = { factory.name = support.null-audio-sink node.name = refsink media.class = Audio/Sink
              audio.position = [ FL FR ] audio.rate = 44100 object.linger = true } }
 ]
 PW
@@ -75,25 +84,37 @@ waitfor() {
 # that far ahead whenever the game's stream is briefly gone, so a stream the
 # game's ALSA plugin creates again after an underrun is heard only 2 s later.
 record() {
-  rm -f "$srv_dir/rec.fifo"; mkfifo "$srv_dir/rec.fifo"
-  "$STAMP" "$1" "$2" < "$srv_dir/rec.fifo" &
-  stamp_pid=$!
-  local rec
+  local sink=${3:-nullsink} fifo=$1.fifo rec
+  rm -f "$fifo"; mkfifo "$fifo"
+  "$STAMP" "$1" "$2" < "$fifo" &
+  stamp_pids+=($!)
   case $srv_kind in
-    pulse) rec=(parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=${SOUND_RECORDER_MS:-20}) ;;
-    pipewire) rec=(pw-record --target nullsink -P '{ stream.capture.sink = true }' --rate 44100 --channels 2
+    pulse) rec=(parec -d $sink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=${SOUND_RECORDER_MS:-20}) ;;
+    pipewire) rec=(pw-record --target $sink -P '{ stream.capture.sink = true }' --rate 44100 --channels 2
                    --format s16 --latency ${SOUND_RECORDER_MS:-20}ms -) ;;
   esac
-  "${rec[@]}" 2>"$srv_dir/record.log" > "$srv_dir/rec.fifo" &
-  rec_pid=$!
+  "${rec[@]}" 2>>"$srv_dir/record.log" > "$fifo" &
+  rec_pids+=($!)
+}
+
+reference() {
+  record "$1" "$2" refsink
+  sox -n -r 44100 -c 2 -b 16 "$srv_dir/tone.wav" synth 60 sine 440 vol 0.25
+  local play
+  case $srv_kind in
+    pulse) play=(pacat -d refsink --latency-msec=70 --stream-name=reference) ;;
+    # The game's own way to the server, its ALSA plugin, with the game's buffer.
+    pipewire) play=(env PIPEWIRE_NODE=refsink aplay -q --buffer-time=69660 --period-time=17415) ;;
+  esac
+  "${play[@]}" "$srv_dir/tone.wav" 2>>"$srv_dir/record.log" &
+  rec_pids+=($!)
 }
 
 stopserver() {
-  if [ -n "$rec_pid" ]; then
-    kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; wait "$stamp_pid" 2>/dev/null
-    rec_pid=
-  fi
   local p
+  for p in "${rec_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${rec_pids[@]}" "${stamp_pids[@]}"; do wait "$p" 2>/dev/null; done
+  rec_pids=() stamp_pids=()
   for p in "${srv_pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${srv_pids[@]}"; do wait "$p" 2>/dev/null; done
   srv_pids=()
