@@ -66,7 +66,7 @@ void gameloop();
 void redraw();
 void drawframe();
 
-// platform.cpp
+// platform_x11.cpp or platform_windows.cpp, whichever the build picks
 void platformstart();
 void platformwindow();
 void startretrace();

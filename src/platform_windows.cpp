@@ -1,0 +1,95 @@
+// Gobbledot: what Windows needs of the game (platform_x11.cpp has the same
+// few functions for an X11 window): the window's icon, the wait for the
+// retrace, and the working folder's name.
+#include "gobbledot.h"
+
+#include <allegro/internal/aintern.h>  // _vsync_speed
+#include <winalleg.h>
+#include <direct.h>  // _wgetcwd
+
+static void measureretrace();
+
+// ---------------------------------------------------------------------------
+// The window
+// ---------------------------------------------------------------------------
+
+// Before the library starts: nothing to do on Windows.
+void platformstart() {}
+
+// Once the window is open.
+void platformwindow()
+{
+    // The library's window shows the default icon: give it the hero's face,
+    // the program's own icon "A", in both of the sizes Windows shows.
+    HINSTANCE self = GetModuleHandle(NULL);
+    HANDLE large = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0);
+    HANDLE tiny = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
+    SendMessage(win_get_window(), WM_SETICON, ICON_BIG, (LPARAM)large);
+    SendMessage(win_get_window(), WM_SETICON, ICON_SMALL, (LPARAM)tiny);
+    measureretrace();
+}
+
+// ---------------------------------------------------------------------------
+// The retrace wait
+// ---------------------------------------------------------------------------
+// On Windows the driver's vsync() waits for the display's retrace, and the
+// game keeps to the display; each frame is copied after the wait, so no copy
+// tears. Where that wait returns at once, it would run as fast as the machine
+// lets it: there the game sleeps instead until the next tick of the library's
+// retrace count, as on X11. A busy machine can wake the library's timer late,
+// with two ticks at once: the game may then make up one frame, so it falls no
+// further behind than the machine holds it back.
+const int copyfirst = 0;
+static HANDLE retraced;
+static int ownretrace;
+
+static void retrace()
+{
+    ReleaseSemaphore(retraced, 1, NULL);
+}
+END_OF_STATIC_FUNCTION(retrace)
+
+void startretrace() {}
+
+// Once the window is open. A display refreshing at up to 800 Hz lets a few of
+// the driver's waits see two ticks of the library's retrace count; a wait
+// that does not wait runs through them all first.
+static void measureretrace()
+{
+    int start = retrace_count, calls = 0;
+    while (retrace_count - start < 2 && calls < 24) {
+        vsync();
+        calls++;
+    }
+    if (retrace_count - start >= 2)
+        return;
+    retraced = CreateSemaphore(NULL, 0, 2, NULL);
+    LOCK_FUNCTION(retrace);
+    install_int_ex(retrace, _vsync_speed);
+    ownretrace = 1;
+}
+
+void waitretrace()
+{
+    if (ownretrace)
+        WaitForSingleObject(retraced, INFINITE);
+    else
+        vsync();
+}
+
+void flushscreen() {}
+
+// ---------------------------------------------------------------------------
+// The working folder
+// ---------------------------------------------------------------------------
+
+// The folder the game runs in, in the library's text format, for the messages
+// that name it (an empty name where it cannot be told). Windows gives it in
+// full only as UTF-16.
+void workfolder(char *dir, int size)
+{
+    dir[0] = '\0';
+    wchar_t wide[1024];
+    if (_wgetcwd(wide, 1024))
+        do_uconvert((const char *)wide, U_UNICODE, dir, U_CURRENT, size);
+}
