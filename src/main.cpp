@@ -69,7 +69,8 @@ static void soundsettings()
     };
     int len = snprintf(cfg, sizeof cfg, "[sound]\n");
     char dir[1024];
-    if (access("patches.cfg", R_OK) == 0 && getcwd(dir, sizeof dir))
+    workfolder(dir, sizeof dir);
+    if (access("patches.cfg", R_OK) == 0 && dir[0])
         len += snprintf(cfg + len, sizeof cfg - len, "patches = %s/patches.cfg\n", dir);
     for (const auto &kv : fixed)
         if (!get_config_string("sound", kv[0], NULL) && len < (int)sizeof cfg)
