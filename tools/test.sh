@@ -8,7 +8,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
-ctest --test-dir "$top/build" --output-on-failure -j"$jobs" --timeout 300
+ctest --test-dir "$top/build" --output-on-failure -j"$jobs" --timeout 300 -E '^sound\.'
+# The game through real sound servers in real time, after the rest: on a
+# player's machine it does not share every core with a test suite, and with
+# the soaks and the other games beside it the game's stream drops out.
+ctest --test-dir "$top/build" --output-on-failure -j"$jobs" --timeout 300 -R '^sound\.'
 
 # The same game and in-process tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer: the rule tests, a shorter soak, and the runs of
