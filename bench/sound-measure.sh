@@ -6,7 +6,9 @@
 # scene it prints the figures measure.py gives: seconds recorded, silent runs
 # over 30 ms and the longest, clipped samples, the quietest second, the median
 # and range of the delay from an effect's play_sample call to its sound at the
-# server, the server's underruns over 30 ms, the game's CPU (share of a core)
+# server, the server's underruns over 30 ms, the dropouts of the reference
+# tone (another client of the same server) on their own, the game's CPU (share
+# of a core), the share of CPU time the host took from this machine (steal)
 # and the load. Scenes:
 #   song     22 s of play with the song;      effects  the song silent;
 #   stall    three 300 ms stops, with the time from each continue to sound;

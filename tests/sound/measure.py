@@ -13,6 +13,9 @@ NAME=VALUE figures on one line:
                 every client was held up together;
   shared        with --reference: the silent runs longer than --gap that the
                 reference shares;
+  ref_gaps, ref_longest_ms
+                with --reference: the reference's own silent runs longer than
+                --gap, and its longest;
   clipped       samples at full scale (+32767 or -32768)
   quietest_db   RMS level of the quietest whole second, in dBFS
   effects       with --effects (the times of the game's play_sample calls,
@@ -141,7 +144,10 @@ def main():
            "gaps=%d" % len(long_runs),
            "clipped=%d" % clipped, "quietest_db=%.1f" % quietest]
     if a.reference:
-        out.append("shared=%d" % shared)
+        # The reference's own dropouts: what any client of the server suffered.
+        ref_long = [ms(n) for _, n in ref[7] if ms(n) > a.gap]
+        out += ["shared=%d" % shared, "ref_gaps=%d" % len(ref_long),
+                "ref_longest_ms=%.1f" % max((ms(n) for _, n in ref[7]), default=0.0)]
     if a.effects:
         calls = [int(v) for v in open(a.effects).read().split()]
         waits = []

@@ -47,6 +47,10 @@ LD_PRELOAD=$FIXEDTIME:$SOUNDLOG GOBBLEDOT_TIME=1767225633 GOBBLEDOT_SOUNDLOG=$di
 pid=$!
 wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$dir/game.err" >&2; fail "no window"; }
 start=$(date +%s.%N)
+# The share of the machine's CPU time its host took for others (steal): a
+# virtual machine's cores stop now and then, every program on them with them.
+cputimes() { awk '$1 == "cpu" { print $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9, $9 }' /proc/stat; }
+read -r total0 steal0 <<<"$(cputimes)"
 : > "$dir/resumed.log"
 if [ "$case" = stall ]; then
   for at in 5 11 17; do
@@ -57,6 +61,8 @@ if [ "$case" = stall ]; then
   done
 fi
 sleep "$(awk -v s="$start" -v t="$seconds" -v n="$(date +%s.%N)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')"
+read -r total1 steal1 <<<"$(cputimes)"
+steal=$(awk -v t="$((total1 - total0))" -v s="$((steal1 - steal0))" 'BEGIN { printf "%.0f", (t > 0 ? s / t * 100 : 0) }')
 cpu=$(awk -v hz="$(getconf CLK_TCK)" -v t="$seconds" '{ printf "%.1f", ($14 + $15) / hz / t * 100 }' "/proc/$pid/stat")
 status=0
 quitgame "$pid" "$wid" || status=$?
@@ -69,7 +75,7 @@ args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log" --reference "
 [ "$case" = stall ] && args+=(--resumed "$dir/resumed.log")
 figures=$(python3 "$here/measure.py" "${args[@]}") || fail "could not measure the recording"
 underruns=$(underruns 30)
-line="$server $case: $figures underruns=$underruns game_cpu=$cpu% load=$(cut -d' ' -f1 /proc/loadavg)"
+line="$server $case: $figures underruns=$underruns game_cpu=$cpu% steal=$steal% load=$(cut -d' ' -f1 /proc/loadavg)"
 echo "$line"
 [ -n "${SOUND_FIGURES:-}" ] && echo "$line" >> "$SOUND_FIGURES"
 
