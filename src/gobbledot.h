@@ -68,6 +68,7 @@ void drawframe();
 
 // platform_x11.cpp or platform_windows.cpp, whichever the build picks
 void platformstart();
+void platformmessages();
 void platformwindow();
 void startretrace();
 void waitretrace();

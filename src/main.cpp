@@ -84,6 +84,7 @@ void setup()
     platformstart();
     if (allegro_init() != 0)
         nographics();
+    platformmessages();
     if (install_keyboard() != 0 || install_timer() != 0)
         nographics();
     startretrace();

@@ -16,6 +16,9 @@ static void measureretrace();
 // Before the library starts: nothing to do on Windows.
 void platformstart() {}
 
+// The library's message box shows every letter of the text on Windows.
+void platformmessages() {}
+
 // Once the window is open.
 void platformwindow()
 {

@@ -8,8 +8,11 @@
 #include <allegro/platform/aintunix.h>  // XLOCK
 #include <X11/Xatom.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include "gobbledot.xpm"
 #include "gobbledot-16.xpm"
 extern "C" void *allegro_icon;  // the library's own X11 window icon, an XPM
@@ -25,6 +28,36 @@ void platformstart()
     // library gives it to the window only when it is named before start-up.
     xwin_set_window_name("gobbledot", "Gobbledot");
     allegro_icon = gobbledot_xpm;
+}
+
+// The library's own message box, but with the text as it is: the library
+// turns every letter outside ASCII into '^' before it hands the text to
+// xmessage, so a folder named "Ünïcode" could not be told from "^n^code".
+// xmessage draws UTF-8 text (the library's text format here) in a UTF-8
+// locale with its international text on. The text ends with a newline, so
+// xmessage never takes it for an option; with no xmessage or no click on OK
+// it goes to stdout, as the library's does.
+static void showmessage(const char *msg)
+{
+    char text[ALLEGRO_MESSAGE_SIZE + 2];
+    size_t len = strlen(msg);
+    snprintf(text, sizeof text, "%s%s", msg, len && msg[len - 1] == '\n' ? "" : "\n");
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execlp("xmessage", "xmessage", "-xrm", "*international: true", "-buttons", "OK:101",
+               "-default", "OK", "-center", text, (char *)NULL);
+        _exit(EXIT_FAILURE);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 101)
+        fputs(text, stdout);
+}
+
+// Once the library is up.
+void platformmessages()
+{
+    system_driver->message = showmessage;
 }
 
 // One icon of _NET_WM_ICON from an XPM as tools/make-assets writes them (a

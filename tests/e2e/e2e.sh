@@ -186,7 +186,7 @@ case_startup() {
   check "the window is black behind the welcome box" \
     [ "$("$TOOL" black "$work/behind.xwd")" = 1.0000 ]
   check "the welcome box says exactly its text" \
-    [ "$(cat "$XMESSAGE_LOG")" = "$(printf '%s\n' -buttons OK:101 -default OK -center "$WELCOME"$'\n' --)" ]
+    [ "$(cat "$XMESSAGE_LOG")" = "$(printf '%s\n' -xrm '*international: true' -buttons OK:101 -default OK -center "$WELCOME"$'\n' --)" ]
   down Escape space
   go
   sleep 0.5
@@ -412,11 +412,12 @@ music_from() {
 }
 
 # An asset file missing, or not what its name says: a box names the file and the
-# folder, and the program ends with status 1 before the welcome box, at once.
+# folder, letter for letter (the folder's name has a space and letters outside
+# ASCII), and the program ends with status 1 before the welcome box, at once.
 case_faults() {
   local how=$1 f dir
   for f in $FILES; do
-    dir="$work/data-$f"
+    dir="$work/Ünïcode data-$f"
     mkdir -p "$dir"
     cp -r "$DATA"/. "$dir"
     case $how in
