@@ -6,7 +6,13 @@
 # - the message boxes are real ones; their text is read from Wine's own trace;
 # - keys reach only the active window: a click on it first, then real key
 #   presses (events sent to one window are ignored);
-# - a screenshot of the window alone comes out black: the root is shot instead.
+# - a screenshot of the window alone comes out black: the root is shot instead;
+# - xwd reads the root window by window when they use a colormap other than
+#   the root's, as every window Wine makes does (one colormap for all of a
+#   program's windows): of two windows with one colormap it reads the lower one
+#   only, and a window over another of the same program (the welcome box over
+#   the game) comes out as the lower one's hidden part, black. ImageMagick's
+#   import reads the screen in one piece, as the player sees it.
 export WINEDEBUG=-all,trace+msgbox
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
@@ -59,7 +65,8 @@ boxtext() {
   sed -n 's/^.*trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' "$WORK/err" | tail -n1
 }
 
-# waitbox SECONDS: waits for a message box; sets $box (its window) or fails.
+# waitbox SECONDS: waits for a message box; sets $box (its window) and $boxat
+# (when it was found, in ns) or fails.
 waitbox() {
   local i
   box=
@@ -67,6 +74,7 @@ waitbox() {
     if [ -n "$(boxtext)" ]; then
       # The box is the program's window that is not the 640x480 game.
       box=$(windows | awk '$2 !~ /^640x480\+/ {print $1}' | tail -n1)
+      boxat=$(date +%s%N)
       [ -n "$box" ] && return 0
     fi
     [ -z "${detached:-}" ] && [ -s "$WORK/status" ] && return 1
@@ -75,8 +83,8 @@ waitbox() {
   return 1
 }
 # OK on the box: under a window manager a click gives it the focus, then a real
-# Return; without one it may lie under the game window, so the key is sent to
-# it. (xdotool warns of the focus without a window manager: noise here.)
+# Return; without one the key is sent to it. (xdotool warns of the focus
+# without a window manager: noise here.)
 ok() {
   if [ -n "${WM:-}" ]; then
     xdotool mousemove --window "$box" 8 8 click 1 2>/dev/null
@@ -109,8 +117,11 @@ activate() {
   sleep 0.3
 }
 
+# screen NAME GEOMETRY: that part of the screen, as $WORK/NAME.png.
+screen() { import -window root -crop "$2" +repage "$WORK/$1.png"; }
+
 # shot NAME: the game window's picture, as $WORK/NAME.png.
-shot() { xwd -root -silent | convert xwd:- -crop "$geom" +repage "$WORK/$1.png"; }
+shot() { screen "$1" "$geom"; }
 
 # closed SECONDS: the game's window is gone within SECONDS.
 closed() {
@@ -155,6 +166,8 @@ pace() {
   xdotool keydown "$key"
   sleep 0.1
   : > "$WORK/pace.txt"
+  # xwd takes half the time of import, and reads the game's window right
+  # while it is the program's only one.
   for ((i = 1; i <= 30; i++)); do
     t0=$(date +%s.%N)
     xwd -root -silent > "$WORK/pace$i.xwd"
