@@ -227,24 +227,29 @@ case_installer() {
 # on a slow one, but never runs ahead of it. A count over a second and a half
 # of screenshots is good to about 3%, and a busy machine can hold the game
 # back for a moment: with GDI a count outside the band is made again (three
-# in all at most) and one within it is enough.
+# in all at most) and one within it is enough; with the default driver a count
+# above 72 is made again unless the hero's way to the edge already shows it
+# ran ahead.
 case_pace() {
   start
   boxread
   play
-  local try best=
+  local try best= least=
   for try in 1 2 3; do
     pace || continue
-    best=$fps
-    [ "${DRIVER:-default}" = gdi ] || break
-    awk -v f="$fps" 'BEGIN { exit !(f >= 66.5 && f <= 73.5) }' && break
+    best=$fps least=$fpsmin
+    if [ "${DRIVER:-default}" = gdi ]; then
+      awk -v f="$fps" 'BEGIN { exit !(f >= 66.5 && f <= 73.5) }' && break
+    else
+      awk -v f="$fps" -v m="$fpsmin" 'BEGIN { exit !((f != "" && f <= 72) || m > 72) }' && break
+    fi
   done
   if [ "${DRIVER:-default}" = gdi ]; then
     check "play keeps to 70 frames a second, within 5% ($best)" \
       awk -v f="$best" 'BEGIN { exit !(f != "" && f >= 66.5 && f <= 73.5) }'
   else
-    check "play runs at no more than 72 frames a second ($best)" \
-      awk -v f="$best" 'BEGIN { exit !(f != "" && f <= 72) }'
+    check "play runs at no more than 72 frames a second (${best:-not counted}${least:+, at least $least})" \
+      awk -v f="$best" -v m="$least" 'BEGIN { exit !(f != "" && f <= 72 && (m == "" || m <= 72)) }'
   fi
   quit
 }

@@ -148,8 +148,11 @@ quit() {
 # the frames in it. Screenshots of its way, each with the moments it was taken
 # between; the count runs until the hero reaches the far edge, or a ball
 # throws it elsewhere. Sets $fps (empty when the way was too short to count).
+# A game far too fast crosses the field in a few pictures, too few to count:
+# the time from the key press to the first picture of the hero at the edge
+# still bounds it from below. Sets $fpsmin (empty when the edge was not seen).
 pace() {
-  local x0 y0 key i t0 t1 d
+  local x0 y0 key i t0 t1 d tkey
   # After a ball ended the last try's game, SPACE starts another.
   activate
   xdotool keydown space
@@ -158,11 +161,12 @@ pace() {
   sleep 0.3
   shot pace0
   read -r x0 y0 <<< "$(hero pace0)"
-  fps=
+  fps= fpsmin=
   [ -n "$x0" ] || return 1
   key=Right
   [ "$x0" -gt 304 ] && key=Left
   activate
+  tkey=$(date +%s.%N)
   xdotool keydown "$key"
   sleep 0.1
   : > "$WORK/pace.txt"
@@ -179,7 +183,7 @@ pace() {
   while read -r i t0 t1; do
     convert "xwd:$WORK/pace$i.xwd" -crop "$geom" +repage "$WORK/pace.png"
     rm "$WORK/pace$i.xwd"
-    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero pace)"
+    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero pace) $t1"
   done < "$WORK/pace.txt" > "$WORK/pace.pts"
   # Least squares over the hero's way, from the first picture that shows it
   # moved (the key takes a moment to arrive) to the last before it reached the
@@ -189,7 +193,7 @@ pace() {
   fps=$(awk -v x0="$x0" -v y0="$y0" -v w="${geom%%x*}" -v d="$d" '
     BEGIN { n = 0 }
     n == 0 && $2 == x0 { next }
-    NF < 3 || $3 != y0 || $2 <= 2 || $2 >= w - 40 { exit }
+    NF < 4 || $3 != y0 || $2 <= 2 || $2 >= w - 40 { exit }
     n > 0 && (($2 - x[n - 1]) * d < 0 || ($2 - x[n - 1]) * d > 60) { exit }
     { t[n] = $1; x[n] = $2; n++ }
     END {
@@ -200,6 +204,12 @@ pace() {
       v = a / b / 3; if (v < 0) v = -v
       printf "%.1f", v
     }' "$WORK/pace.pts")
-  echo "frame rate ${fps:-not counted} from $x0,$y0: hero at$(awk 'NF >= 3 { printf " %s,%s", $2, $3 }' "$WORK/pace.pts" | cut -c1-200)"
-  [ -n "$fps" ]
+  fpsmin=$(awk -v x0="$x0" -v y0="$y0" -v w="${geom%%x*}" -v tk="$tkey" '
+    NF >= 4 && $3 == y0 && ($2 <= 2 || $2 >= w - 40) {
+      d = $2 - x0; if (d < 0) d = -d
+      if (d > 0) printf "%.1f", d / 3 / ($4 - tk)
+      exit
+    }' "$WORK/pace.pts")
+  echo "frame rate ${fps:-not counted}${fpsmin:+, at least $fpsmin by the way to the edge} from $x0,$y0: hero at$(awk 'NF >= 3 { printf " %s,%s", $2, $3 }' "$WORK/pace.pts" | cut -c1-200)"
+  [ -n "$fps$fpsmin" ]
 }
