@@ -3,7 +3,8 @@
 # What Wine does differently from Windows is dealt with here, never in the game:
 # - its menu builder would write the game's shortcut into the user's menus:
 #   it is switched off, and HOME is the run's own;
-# - the message boxes are real ones; their text is read from Wine's own trace;
+# - the message boxes are real ones; their text is read from Wine's own trace
+#   (the welcome box's also off the screen);
 # - keys reach only the active window: a click on it first, then real key
 #   presses (events sent to one window are ignored);
 # - a screenshot of the window alone comes out black: the root is shot instead;
