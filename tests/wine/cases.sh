@@ -56,31 +56,27 @@ iconmatches() {
 }
 
 # boxshown: the box as it stands on the screen (the root's picture, what a
-# player sees) shows its text: a light face with dark letters, not a black
-# field or the game window over it. Sets $boxlight and $boxdark, the shares of
-# light and dark pixels.
+# player sees) says the welcome text, as tesseract reads it: not a black
+# field, nor the game window over it. Sets $boxsaid.
 boxshown() {
   local g
+  boxsaid=
   g=$(windows | awk -v b="$box" '$1 == b { print $2 }')
   [ -n "$g" ] || return 1
-  xwd -root -silent | convert xwd:- -crop "$g" +repage "$WORK/box.png"
-  boxlight=$(convert "$WORK/box.png" -colorspace gray -threshold 60% -format '%[fx:mean]' info:)
-  boxdark=$(convert "$WORK/box.png" -colorspace gray -threshold 30% -negate -format '%[fx:mean]' info:)
-  awk -v l="$boxlight" -v d="$boxdark" 'BEGIN { exit !(l > 0.5 && d > 0.003) }'
+  screen box "$g"
+  boxsaid=$(convert "$WORK/box.png" -resize 300% -colorspace gray png:- |
+    tesseract --psm 6 - - 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  [ "$boxsaid" = "$(printf '%s' "$WELCOME" | sed 's/\\n/ /g' | tr -s ' ' | sed 's/^ //; s/ $//')" ]
 }
 
-# boxread: says whether the box can be read on the screen within 2 s.
-# Known fault, of Wine rather than the game: a plain program's message box
-# over a window of its own process stays black under a window manager and
-# lies under that window without one. Told, not counted, until it is mended.
+# boxread: the box can be read on the screen within 2 s of its opening.
 boxread() {
-  local i
-  for ((i = 0; i < 10; i++)); do boxshown && break; sleep 0.2; done
-  if boxshown; then
-    echo "ok: the welcome box can be read on the screen within 2 s"
-  else
-    echo "KNOWN FAULT: the welcome box cannot be read on the screen (light $boxlight, dark $boxdark)"
-  fi
+  local read=1
+  until boxshown; do
+    [ $(($(date +%s%N) - boxat)) -lt 2000000000 ] || { read=0; break; }
+    sleep 0.1
+  done
+  check "the welcome box is read on the screen within 2 s (${boxsaid:-nothing read})" [ "$read" = 1 ]
 }
 
 case_welcome() {
@@ -231,24 +227,29 @@ case_installer() {
 # on a slow one, but never runs ahead of it. A count over a second and a half
 # of screenshots is good to about 3%, and a busy machine can hold the game
 # back for a moment: with GDI a count outside the band is made again (three
-# in all at most) and one within it is enough.
+# in all at most) and one within it is enough; with the default driver a count
+# above 72 is made again unless the hero's way to the edge already shows it
+# ran ahead.
 case_pace() {
   start
   boxread
   play
-  local try best=
+  local try best= least=
   for try in 1 2 3; do
     pace || continue
-    best=$fps
-    [ "${DRIVER:-default}" = gdi ] || break
-    awk -v f="$fps" 'BEGIN { exit !(f >= 66.5 && f <= 73.5) }' && break
+    best=$fps least=$fpsmin
+    if [ "${DRIVER:-default}" = gdi ]; then
+      awk -v f="$fps" 'BEGIN { exit !(f >= 66.5 && f <= 73.5) }' && break
+    else
+      awk -v f="$fps" -v m="$fpsmin" 'BEGIN { exit !((f != "" && f <= 72) || m > 72) }' && break
+    fi
   done
   if [ "${DRIVER:-default}" = gdi ]; then
     check "play keeps to 70 frames a second, within 5% ($best)" \
       awk -v f="$best" 'BEGIN { exit !(f != "" && f >= 66.5 && f <= 73.5) }'
   else
-    check "play runs at no more than 72 frames a second ($best)" \
-      awk -v f="$best" 'BEGIN { exit !(f != "" && f <= 72) }'
+    check "play runs at no more than 72 frames a second (${best:-not counted}${least:+, at least $least})" \
+      awk -v f="$best" -v m="$least" 'BEGIN { exit !(f != "" && f <= 72 && (m == "" || m <= 72)) }'
   fi
   quit
 }

@@ -3,10 +3,17 @@
 # What Wine does differently from Windows is dealt with here, never in the game:
 # - its menu builder would write the game's shortcut into the user's menus:
 #   it is switched off, and HOME is the run's own;
-# - the message boxes are real ones; their text is read from Wine's own trace;
+# - the message boxes are real ones; their text is read from Wine's own trace
+#   (the welcome box's also off the screen);
 # - keys reach only the active window: a click on it first, then real key
 #   presses (events sent to one window are ignored);
-# - a screenshot of the window alone comes out black: the root is shot instead.
+# - a screenshot of the window alone comes out black: the root is shot instead;
+# - xwd reads the root window by window when they use a colormap other than
+#   the root's, as every window Wine makes does (one colormap for all of a
+#   program's windows): of two windows with one colormap it reads the lower one
+#   only, and a window over another of the same program (the welcome box over
+#   the game) comes out as the lower one's hidden part, black. ImageMagick's
+#   import reads the screen in one piece, as the player sees it.
 export WINEDEBUG=-all,trace+msgbox
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
@@ -59,7 +66,8 @@ boxtext() {
   sed -n 's/^.*trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' "$WORK/err" | tail -n1
 }
 
-# waitbox SECONDS: waits for a message box; sets $box (its window) or fails.
+# waitbox SECONDS: waits for a message box; sets $box (its window) and $boxat
+# (when it was found, in ns) or fails.
 waitbox() {
   local i
   box=
@@ -67,6 +75,7 @@ waitbox() {
     if [ -n "$(boxtext)" ]; then
       # The box is the program's window that is not the 640x480 game.
       box=$(windows | awk '$2 !~ /^640x480\+/ {print $1}' | tail -n1)
+      boxat=$(date +%s%N)
       [ -n "$box" ] && return 0
     fi
     [ -z "${detached:-}" ] && [ -s "$WORK/status" ] && return 1
@@ -75,8 +84,8 @@ waitbox() {
   return 1
 }
 # OK on the box: under a window manager a click gives it the focus, then a real
-# Return; without one it may lie under the game window, so the key is sent to
-# it. (xdotool warns of the focus without a window manager: noise here.)
+# Return; without one the key is sent to it. (xdotool warns of the focus
+# without a window manager: noise here.)
 ok() {
   if [ -n "${WM:-}" ]; then
     xdotool mousemove --window "$box" 8 8 click 1 2>/dev/null
@@ -109,8 +118,11 @@ activate() {
   sleep 0.3
 }
 
+# screen NAME GEOMETRY: that part of the screen, as $WORK/NAME.png.
+screen() { import -window root -crop "$2" +repage "$WORK/$1.png"; }
+
 # shot NAME: the game window's picture, as $WORK/NAME.png.
-shot() { xwd -root -silent | convert xwd:- -crop "$geom" +repage "$WORK/$1.png"; }
+shot() { screen "$1" "$geom"; }
 
 # closed SECONDS: the game's window is gone within SECONDS.
 closed() {
@@ -137,8 +149,11 @@ quit() {
 # the frames in it. Screenshots of its way, each with the moments it was taken
 # between; the count runs until the hero reaches the far edge, or a ball
 # throws it elsewhere. Sets $fps (empty when the way was too short to count).
+# A game far too fast crosses the field in a few pictures, too few to count:
+# the time from the key press to the first picture of the hero at the edge
+# still bounds it from below. Sets $fpsmin (empty when the edge was not seen).
 pace() {
-  local x0 y0 key i t0 t1 d
+  local x0 y0 key i t0 t1 d tkey
   # After a ball ended the last try's game, SPACE starts another.
   activate
   xdotool keydown space
@@ -147,14 +162,17 @@ pace() {
   sleep 0.3
   shot pace0
   read -r x0 y0 <<< "$(hero pace0)"
-  fps=
+  fps= fpsmin=
   [ -n "$x0" ] || return 1
   key=Right
   [ "$x0" -gt 304 ] && key=Left
   activate
+  tkey=$(date +%s.%N)
   xdotool keydown "$key"
   sleep 0.1
   : > "$WORK/pace.txt"
+  # xwd takes half the time of import, and reads the game's window right
+  # while it is the program's only one.
   for ((i = 1; i <= 30; i++)); do
     t0=$(date +%s.%N)
     xwd -root -silent > "$WORK/pace$i.xwd"
@@ -166,7 +184,7 @@ pace() {
   while read -r i t0 t1; do
     convert "xwd:$WORK/pace$i.xwd" -crop "$geom" +repage "$WORK/pace.png"
     rm "$WORK/pace$i.xwd"
-    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero pace)"
+    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero pace) $t1"
   done < "$WORK/pace.txt" > "$WORK/pace.pts"
   # Least squares over the hero's way, from the first picture that shows it
   # moved (the key takes a moment to arrive) to the last before it reached the
@@ -176,7 +194,7 @@ pace() {
   fps=$(awk -v x0="$x0" -v y0="$y0" -v w="${geom%%x*}" -v d="$d" '
     BEGIN { n = 0 }
     n == 0 && $2 == x0 { next }
-    NF < 3 || $3 != y0 || $2 <= 2 || $2 >= w - 40 { exit }
+    NF < 4 || $3 != y0 || $2 <= 2 || $2 >= w - 40 { exit }
     n > 0 && (($2 - x[n - 1]) * d < 0 || ($2 - x[n - 1]) * d > 60) { exit }
     { t[n] = $1; x[n] = $2; n++ }
     END {
@@ -187,6 +205,12 @@ pace() {
       v = a / b / 3; if (v < 0) v = -v
       printf "%.1f", v
     }' "$WORK/pace.pts")
-  echo "frame rate ${fps:-not counted} from $x0,$y0: hero at$(awk 'NF >= 3 { printf " %s,%s", $2, $3 }' "$WORK/pace.pts" | cut -c1-200)"
-  [ -n "$fps" ]
+  fpsmin=$(awk -v x0="$x0" -v y0="$y0" -v w="${geom%%x*}" -v tk="$tkey" '
+    NF >= 4 && $3 == y0 && ($2 <= 2 || $2 >= w - 40) {
+      d = $2 - x0; if (d < 0) d = -d
+      if (d > 0) printf "%.1f", d / 3 / ($4 - tk)
+      exit
+    }' "$WORK/pace.pts")
+  echo "frame rate ${fps:-not counted}${fpsmin:+, at least $fpsmin by the way to the edge} from $x0,$y0: hero at$(awk 'NF >= 3 { printf " %s,%s", $2, $3 }' "$WORK/pace.pts" | cut -c1-200)"
+  [ -n "$fps$fpsmin" ]
 }
