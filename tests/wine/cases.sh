@@ -168,19 +168,22 @@ case_missing() {
 # moments the game's stream is silent.
 SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
 soundfigures() {
-  figures=$(python3 "$here/heard.py" "$WORK/mix.raw" "$(cat "$WORK/mix.start")" \
-    "$WORK/game.raw" "$(cat "$WORK/game.start")" "$(cat "$WORK/ok.start")" "$(cat "$WORK/idle.start")")
+  figures=$(python3 "$here/heard.py" "$WORK/mix.raw" "$WORK/mix.times" \
+    "$WORK/game.raw" "$WORK/game.times" "$(cat "$WORK/ok.ns")" "$(cat "$WORK/idle.ns")")
   local f
   for f in $figures; do local "${f%%=*}=${f#*=}"; done
   boxrms=$box_rms effectsrms=$effects_rms idlen=$idle songn=$song songrms=$song_rms
 }
-# parecord RAW [ARGS...]: records the server's output (or what ARGS pick) into
-# RAW from now on, the moment written beside it.
+# parecord NAME [ARGS...]: records the server's output (or what ARGS pick) into
+# NAME.raw, the arrival time of each read in NAME.times.
 parecord() {
-  local raw=$1
+  local name=$1
   shift
-  date +%s.%N > "${raw%.raw}.start"
-  parec -d nullsink.monitor "$@" --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 > "$raw" 2>>"$WORK/snd/record.log" &
+  mkfifo "$name.fifo"
+  "$STAMP" "$name.raw" "$name.times" < "$name.fifo" &
+  stamp_pids+=($!)
+  parec -d nullsink.monitor "$@" --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    > "$name.fifo" 2>>"$WORK/snd/record.log" &
   rec_pids+=($!)
 }
 soundoff() {
@@ -202,20 +205,20 @@ case_sound() {
   rec_pids+=($!)
   cp "$WORK/winemidipipe.drv" "$WINEPREFIX/drive_c/windows/system32/"
   wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d midipipe /f >/dev/null 2>&1
-  parecord "$WORK/mix.raw"
+  parecord "$WORK/mix"
   start
   local game
   game=$(pactl list sink-inputs | awk '/^Sink Input #/ { i = substr($3, 2) }
     /application.name = / && !/FluidSynth/ { print i }' | tail -n1)
   [ -n "$game" ] || { fail "the game's sound did not reach the server"; pactl list sink-inputs; exit 1; }
-  parecord "$WORK/game.raw" --monitor-stream="$game"
+  parecord "$WORK/game" --monitor-stream="$game"
   sleep 1
-  date +%s.%N > "$WORK/ok.start"
+  "$STAMP" now > "$WORK/ok.ns"
   play
   # The library plays the song only while the window is the active one: from
   # here on. Idle, the hero not moved: until an effect was heard and three
   # seconds without one, or thirty seconds.
-  date +%s.%N > "$WORK/idle.start"
+  "$STAMP" now > "$WORK/idle.ns"
   local i
   for ((i = 0; i < 30; i++)); do
     sleep 1

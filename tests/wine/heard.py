@@ -1,11 +1,11 @@
 #!/usr/bin/python3
-"""heard.py MIX MIXSTART GAME GAMESTART OK IDLE
+"""heard.py MIX MIXTIMES GAME GAMETIMES OK IDLE
 
 What was heard in two recordings of one sound server, raw 44100 Hz stereo
-S16_LE, each with the moment (Unix seconds) its recorder started: MIX the
-server's output, what a player hears, and GAME the game's own digital stream,
-its effects alone. OK is the moment OK was pressed on the welcome box, IDLE
-the moment from which the game is left to play by itself.
+S16_LE, each with the arrival time of each read (tests/sound/stamp.cpp): MIX
+the server's output, what a player hears, and GAME the game's own digital
+stream, its effects alone. OK is the moment (monotonic ns) OK was pressed on
+the welcome box, IDLE the one from which the game is left to play by itself.
 Prints NAME=VALUE figures on one line, RMS levels as fractions of full scale:
   box_rms       the output while the welcome box was up (no song, no effect yet)
   effects_rms   the loudest quarter second of the game's own stream
@@ -16,6 +16,7 @@ Prints NAME=VALUE figures on one line, RMS levels as fractions of full scale:
 """
 import argparse
 import array
+import bisect
 import math
 import statistics
 
@@ -34,27 +35,58 @@ def levels(path):
             for i in range(0, len(samples) - step + 1, step)]
 
 
+def clock(times):
+    """ns_at(frame) and frame_at(ns) of a recording. A read that arrived at T
+    holding F frames so far puts frame F at T less the recorder's delay, taken
+    as the least one seen within two seconds: a recorder can only be late. A
+    server's output is recorded only while something plays into it, so the
+    first frame is not the moment the recorder started."""
+    reads = []
+    with open(times) as f:
+        for line in f:
+            total, ns = (int(v) for v in line.split())
+            reads.append((ns, ns - total // 4 * 1e9 / RATE))
+    arrivals = [r[0] for r in reads]
+
+    def origin(ns):
+        lo = min(bisect.bisect_left(arrivals, ns - 2e9), len(reads) - 1)
+        hi = max(lo + 1, bisect.bisect_right(arrivals, ns + 2e9))
+        return min(r[1] for r in reads[lo:hi])
+
+    def ns_at(frame):
+        guess = reads[0][1] + frame * 1e9 / RATE
+        return origin(guess) + frame * 1e9 / RATE
+
+    def frame_at(ns):
+        return int(round((ns - origin(ns)) * RATE / 1e9))
+
+    return ns_at, frame_at
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("mix")
-    p.add_argument("mixstart", type=float)
+    p.add_argument("mixtimes")
     p.add_argument("game")
-    p.add_argument("gamestart", type=float)
-    p.add_argument("ok", type=float)
-    p.add_argument("idle", type=float)
+    p.add_argument("gametimes")
+    p.add_argument("ok", type=int)
+    p.add_argument("idle", type=int)
     p.add_argument("--heard", type=float, default=0.002)
     a = p.parse_args()
     mix, game = levels(a.mix), levels(a.game)
-    # The game's quarter at the time of each of the output's.
-    shift = round((a.mixstart - a.gamestart) * 4)
-    box = [mix[i] for i in range(min(int((a.ok - a.mixstart) * 4), len(mix)))
-           if i * 0.25 + a.mixstart >= a.gamestart]
-    first = math.ceil((a.idle - a.mixstart) * 4)
-    idle = []
-    for i in range(max(first, 0), len(mix)):
-        g = [i + shift + d for d in (-1, 0, 1)]
-        if g[0] >= 0 and g[2] < len(game) and all(game[j] < SILENT for j in g):
-            idle.append(mix[i])
+    box, idle = [], []
+    if mix and game:
+        mix_at = clock(a.mixtimes)[0]
+        game_ns, game_frame = clock(a.gametimes)
+        since = game_ns(0)
+        for i, level in enumerate(mix):
+            t = mix_at(i * WINDOW)
+            if since <= t < a.ok:
+                box.append(level)
+            # The game's quarter at that moment, and the ones beside it.
+            j = game_frame(t) // WINDOW
+            if t >= a.idle and j >= 1 and j + 1 < len(game) and max(game[j - 1:j + 2]) < SILENT:
+                idle.append(level)
     song = [v for v in idle if v > a.heard]
     print(f"box_rms={max(box, default=0):.5f} effects_rms={max(game, default=0):.5f} "
           f"idle={len(idle)} song={len(song)} "
