@@ -171,8 +171,7 @@ soundfigures() {
   figures=$(python3 "$here/heard.py" "$WORK/mix.raw" "$WORK/mix.times" \
     "$WORK/game.raw" "$WORK/game.times" "$(cat "$WORK/ok.ns")" "$(cat "$WORK/idle.ns")")
   local f
-  for f in $figures; do local "${f%%=*}=${f#*=}"; done
-  boxrms=$box_rms effectsrms=$effects_rms idlen=$idle songn=$song songrms=$song_rms
+  for f in $figures; do printf -v "sound_${f%%=*}" %s "${f#*=}"; done
 }
 # parecord NAME [ARGS...]: records the server's output (or what ARGS pick) into
 # NAME.raw, the arrival time of each read in NAME.times.
@@ -196,7 +195,8 @@ case_sound() {
   startserver pulse "$WORK/snd" || { fail "no sound server"; exit 1; }
   trap soundoff EXIT
   mkfifo "$WORK/midi.fifo" "$WORK/shell.fifo"
-  # Held open, so that the synthesiser never reads an end between two players.
+  # Held open here: the synthesiser's open does not wait for the game's, and it
+  # never reads the pipe's end when the game closes its MIDI device.
   exec 4<>"$WORK/midi.fifo"
   export MIDIPIPE="Z:$WORK/midi.fifo"
   # Its shell reads a pipe that never ends, so that it stays.
@@ -223,15 +223,16 @@ case_sound() {
   for ((i = 0; i < 30; i++)); do
     sleep 1
     soundfigures
-    awk -v e="$effectsrms" -v n="$idlen" 'BEGIN { exit !(e > 0.005 && n >= 12) }' && break
+    awk -v e="$sound_effects_rms" -v n="$sound_idle" 'BEGIN { exit !(e > 0.005 && n >= 12) }' && break
   done
   echo "heard: $figures"
   quit
-  check "nothing is heard while the welcome box is up (RMS $boxrms)" \
-    awk -v l="$boxrms" 'BEGIN { exit !(l < 0.0005) }'
-  check "the game's effects are heard (RMS $effectsrms)" awk -v l="$effectsrms" 'BEGIN { exit !(l > 0.005) }'
-  check "the song is heard while idle between the effects ($songn of $idlen quarter seconds, RMS $songrms)" \
-    awk -v n="$idlen" -v s="$songn" 'BEGIN { exit !(n >= 8 && s >= 0.9 * n) }'
+  check "nothing is heard while the welcome box is up (RMS $sound_box_rms)" \
+    awk -v l="$sound_box_rms" 'BEGIN { exit !(l < 0.0005) }'
+  check "the game's effects are heard (RMS $sound_effects_rms)" \
+    awk -v l="$sound_effects_rms" 'BEGIN { exit !(l > 0.005) }'
+  check "the song is heard while idle between the effects ($sound_song of $sound_idle quarter seconds, RMS $sound_song_rms)" \
+    awk -v n="$sound_idle" -v s="$sound_song" 'BEGIN { exit !(n >= 8 && s >= 0.9 * n) }'
 }
 
 unregistered() {
