@@ -28,15 +28,24 @@ static DWORD put(const void *bytes, DWORD n)
     return WriteFile(out, bytes, n, &done, NULL) && done == n ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
 
-/* A short message packed in a DWORD, as long as its status byte says. */
+static DWORD length(BYTE status)
+{
+    if (status < 0xf0) return (status & 0xe0) == 0xc0 ? 2 : 3;
+    return status == 0xf2 ? 3 : status == 0xf1 || status == 0xf3 ? 2 : 1;
+}
+
+/* A short message packed in a DWORD, as long as its status byte says; one
+ * without a status byte runs on with the last one, as Windows allows. */
 static DWORD shortmsg(DWORD msg)
 {
+    static BYTE running;
     BYTE b[3] = {msg & 0xff, (msg >> 8) & 0xff, (msg >> 16) & 0xff};
-    DWORD n;
-    if (b[0] < 0x80) return MMSYSERR_INVALPARAM;
-    if (b[0] < 0xf0) n = (b[0] & 0xe0) == 0xc0 ? 2 : 3;
-    else n = b[0] == 0xf2 ? 3 : b[0] == 0xf1 || b[0] == 0xf3 ? 2 : 1;
-    return put(b, n);
+    if (b[0] >= 0x80) {
+        if (b[0] < 0xf8) running = b[0] < 0xf0 ? b[0] : 0;
+        return put(b, length(b[0]));
+    }
+    if (!running) return MMSYSERR_INVALPARAM;
+    return put(b, length(running) - 1);
 }
 
 static DWORD openpipe(MIDIOPENDESC *d, DWORD flags)
@@ -47,7 +56,7 @@ static DWORD openpipe(MIDIOPENDESC *d, DWORD flags)
     out = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (out == INVALID_HANDLE_VALUE) return MMSYSERR_ERROR;
     desc = *d;
-    cbflags = HIWORD(flags);
+    cbflags = HIWORD(flags & CALLBACK_TYPEMASK);
     tell(MOM_OPEN, 0);
     return MMSYSERR_NOERROR;
 }
