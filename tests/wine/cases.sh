@@ -200,7 +200,7 @@ case_sound() {
   exec 4<>"$WORK/midi.fifo"
   export MIDIPIPE="Z:$WORK/midi.fifo"
   # Its shell reads a pipe that never ends, so that it stays.
-  fluidsynth -q -a pulseaudio -m oss -o midi.oss.device="$WORK/midi.fifo" -r 44100 -g 0.5 \
+  fluidsynth -q -a pulseaudio -m oss -o midi.oss.device="$WORK/midi.fifo" -r 44100 -g 0.5 -z 2048 \
     "$SOUNDFONT" 0<>"$WORK/shell.fifo" >"$WORK/fluidsynth.log" 2>&1 &
   rec_pids+=($!)
   cp "$WORK/winemidipipe.drv" "$WINEPREFIX/drive_c/windows/system32/"

@@ -13,6 +13,8 @@ Prints NAME=VALUE figures on one line, RMS levels as fractions of full scale:
                 stream is silent in that quarter and in the quarters beside it
   song          those of them in which the output carries sound (> --heard)
   song_rms      the quietest and the median output level over the idle quarters
+  quiet         when the idle quarters without sound began, in seconds after
+                IDLE (the first eight), or -
 """
 import argparse
 import array
@@ -74,7 +76,7 @@ def main():
     p.add_argument("--heard", type=float, default=0.002)
     a = p.parse_args()
     mix, game = levels(a.mix), levels(a.game)
-    box, idle = [], []
+    box, idle, quiet = [], [], []
     if mix and game:
         mix_at = clock(a.mixtimes)[0]
         game_ns, game_frame = clock(a.gametimes)
@@ -87,10 +89,13 @@ def main():
             j = game_frame(t) // WINDOW
             if t >= a.idle and j >= 1 and j + 1 < len(game) and max(game[j - 1:j + 2]) < SILENT:
                 idle.append(level)
+                if level <= a.heard:
+                    quiet.append(f"{(t - a.idle) / 1e9:.2f}")
     song = [v for v in idle if v > a.heard]
     print(f"box_rms={max(box, default=0):.5f} effects_rms={max(game, default=0):.5f} "
           f"idle={len(idle)} song={len(song)} "
-          f"song_rms={min(idle, default=0):.5f}/{statistics.median(idle) if idle else 0:.5f}")
+          f"song_rms={min(idle, default=0):.5f}/{statistics.median(idle) if idle else 0:.5f} "
+          f"quiet={','.join(quiet[:8]) or '-'}")
 
 
 main()
