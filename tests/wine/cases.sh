@@ -192,6 +192,7 @@ soundoff() {
 }
 case_sound() {
   source "$here/../sound/server.sh"
+  [ -f "$SOUNDFONT" ] || { fail "no SoundFont at $SOUNDFONT (tools/deps.sh test)"; exit 1; }
   startserver pulse "$WORK/snd" || { fail "no sound server"; exit 1; }
   trap soundoff EXIT
   mkfifo "$WORK/midi.fifo" "$WORK/shell.fifo"
@@ -232,7 +233,8 @@ case_sound() {
   check "the game's effects are heard (RMS $sound_effects_rms)" \
     awk -v l="$sound_effects_rms" 'BEGIN { exit !(l > 0.005) }'
   check "the song is heard while idle between the effects ($sound_song of $sound_idle quarter seconds, RMS $sound_song_rms)" \
-    awk -v n="$sound_idle" -v s="$sound_song" 'BEGIN { exit !(n >= 8 && s >= 0.9 * n) }'
+    awk -v n="$sound_idle" -v s="$sound_song" 'BEGIN { exit !(n >= 8 && s >= 0.9 * n) }' ||
+    sed 's/^/fluidsynth: /' "$WORK/fluidsynth.log"
 }
 
 unregistered() {
