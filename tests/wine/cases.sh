@@ -213,18 +213,18 @@ case_sound() {
     /application.name = / && !/FluidSynth/ { print i }' | tail -n1)
   [ -n "$game" ] || { fail "the game's sound did not reach the server"; pactl list sink-inputs; exit 1; }
   parecord "$WORK/game" --monitor-stream="$game"
-  sleep 1
+  sleep 0.5
   "$STAMP" now > "$WORK/ok.ns"
   play
   # The library plays the song only while the window is the active one: from
-  # here on. Idle, the hero not moved: until an effect was heard and three
+  # here on. Idle, the hero not moved: until an effect was heard and two
   # seconds without one, or thirty seconds.
   "$STAMP" now > "$WORK/idle.ns"
   local i
-  for ((i = 0; i < 30; i++)); do
-    sleep 1
+  for ((i = 0; i < 60; i++)); do
+    sleep 0.5
     soundfigures
-    awk -v e="$sound_effects_rms" -v n="$sound_idle" 'BEGIN { exit !(e > 0.005 && n >= 12) }' && break
+    awk -v e="$sound_effects_rms" -v n="$sound_idle" 'BEGIN { exit !(e > 0.005 && n >= 8) }' && break
   done
   echo "heard: $figures"
   quit
