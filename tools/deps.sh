@@ -7,6 +7,8 @@ set -euo pipefail
 play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
 # The Windows build and its runs under Wine.
 windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 icoutils)
+# The song under Wine: a General MIDI synthesiser and a small SoundFont for it.
+winesong=(fluidsynth timgm6mb-soundfont)
 # The checks of the Windows downloads: their resources, and the installer's pages read.
 download=(libxml2-utils tesseract-ocr)
 # The instrumented library and the loaders' fuzzers.
@@ -23,7 +25,7 @@ test=("${play[@]}"
   valgrind procps
   pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus stress-ng alsa-utils
   openbox
-  "${windows[@]}" "${download[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
+  "${windows[@]}" "${winesong[@]}" "${download[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
 
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;

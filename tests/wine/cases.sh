@@ -153,24 +153,84 @@ case_missing() {
   done
 }
 
-# rms: the captured sound's RMS amplitude so far.
-rms() {
-  sox -t raw -r 44100 -e signed -b 16 -c 2 "$WORK/capture.raw" -n stat 2>&1 |
-    awk '/RMS +amplitude/ { print $3 }'
+# The sound a player hears: the game's digital sound through Wine's PulseAudio
+# driver and its song through a synthesiser, both into one PulseAudio server of
+# the case's own, in real time. Wine has no MIDI device here (no ALSA
+# sequencer), so the case gives it one: winemidipipe.drv (midipipe.c), Wine's
+# PulseAudio driver with a MIDI out device that writes the song's bytes into a
+# pipe read by fluidsynth, a General MIDI synthesiser like the one Windows has.
+# The server's output and the game's own stream (its effects alone) are
+# recorded side by side; heard.py tells the song from the effects by the
+# moments the game's stream is silent.
+SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
+soundfigures() {
+  figures=$(python3 "$here/heard.py" "$WORK/mix.raw" "$WORK/mix.times" \
+    "$WORK/game.raw" "$WORK/game.times" "$(cat "$WORK/ok.ns")" "$(cat "$WORK/idle.ns")")
+  local f
+  for f in $figures; do printf -v "sound_${f%%=*}" %s "${f#*=}"; done
 }
-
+# parecord NAME [ARGS...]: records the server's output (or what ARGS pick) into
+# NAME.raw, the arrival time of each read in NAME.times.
+parecord() {
+  local name=$1
+  shift
+  mkfifo "$name.fifo"
+  "$STAMP" "$name.raw" "$name.times" < "$name.fifo" &
+  stamp_pids+=($!)
+  parec -d nullsink.monitor "$@" --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    > "$name.fifo" 2>>"$WORK/snd/record.log" &
+  rec_pids+=($!)
+}
+soundoff() {
+  wine reg delete 'HKCU\Software\Wine\Drivers' /v Audio /f >/dev/null 2>&1
+  rm -f "$WINEPREFIX/drive_c/windows/system32/winemidipipe.drv"
+  stopserver
+}
 case_sound() {
-  rm -f "$WORK/capture.raw"
+  source "$here/../sound/server.sh"
+  [ -f "$SOUNDFONT" ] || { fail "no SoundFont at $SOUNDFONT (tools/deps.sh test)"; exit 1; }
+  startserver pulse "$WORK/snd" || { fail "no sound server"; exit 1; }
+  trap soundoff EXIT
+  mkfifo "$WORK/midi.fifo" "$WORK/shell.fifo"
+  # Held open here: the synthesiser's open does not wait for the game's, and it
+  # never reads the pipe's end when the game closes its MIDI device.
+  exec 4<>"$WORK/midi.fifo"
+  export MIDIPIPE="Z:$WORK/midi.fifo"
+  # Its shell reads a pipe that never ends, so that it stays.
+  fluidsynth -q -a pulseaudio -m oss -o midi.oss.device="$WORK/midi.fifo" -r 44100 -g 0.5 -z 2048 \
+    "$SOUNDFONT" 0<>"$WORK/shell.fifo" >"$WORK/fluidsynth.log" 2>&1 &
+  rec_pids+=($!)
+  cp "$WORK/winemidipipe.drv" "$WINEPREFIX/drive_c/windows/system32/"
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d midipipe /f >/dev/null 2>&1
+  parecord "$WORK/mix"
   start
+  local game
+  game=$(pactl list sink-inputs | awk '/^Sink Input #/ { i = substr($3, 2) }
+    /application.name = / && !/FluidSynth/ { print i }' | tail -n1)
+  [ -n "$game" ] || { fail "the game's sound did not reach the server"; pactl list sink-inputs; exit 1; }
+  parecord "$WORK/game" --monitor-stream="$game"
+  sleep 0.5
+  "$STAMP" now > "$WORK/ok.ns"
   play
-  local i level=0
-  for ((i = 0; i < 40; i++)); do
+  # The library plays the song only while the window is the active one: from
+  # here on. Idle, the hero not moved: until an effect was heard and two
+  # seconds without one, or thirty seconds.
+  "$STAMP" now > "$WORK/idle.ns"
+  local i
+  for ((i = 0; i < 60; i++)); do
     sleep 0.5
-    [ -s "$WORK/capture.raw" ] && level=$(rms)
-    awk -v l="$level" 'BEGIN { exit !(l > 0.005) }' && break
+    soundfigures
+    awk -v e="$sound_effects_rms" -v n="$sound_idle" 'BEGIN { exit !(e > 0.005 && n >= 8) }' && break
   done
-  check "the game is heard (RMS $level)" awk -v l="$level" 'BEGIN { exit !(l > 0.005) }'
+  echo "heard: $figures"
   quit
+  check "nothing is heard while the welcome box is up (RMS $sound_box_rms)" \
+    awk -v l="$sound_box_rms" 'BEGIN { exit !(l < 0.0005) }'
+  check "the game's effects are heard (RMS $sound_effects_rms)" \
+    awk -v l="$sound_effects_rms" 'BEGIN { exit !(l > 0.005) }'
+  check "the song is heard while idle between the effects ($sound_song of $sound_idle quarter seconds, RMS $sound_song_rms)" \
+    awk -v n="$sound_idle" -v s="$sound_song" 'BEGIN { exit !(n >= 8 && s >= 0.9 * n) }' ||
+    sed 's/^/fluidsynth: /' "$WORK/fluidsynth.log"
 }
 
 unregistered() {
