@@ -7,8 +7,9 @@ set -euo pipefail
 play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
 # The Windows build and its runs under Wine.
 windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 icoutils)
-# The song under Wine: a General MIDI synthesiser and a small SoundFont for it.
-winesong=(fluidsynth timgm6mb-soundfont)
+# The song under Wine: a General MIDI synthesiser's library and a small
+# SoundFont for it (the synthesiser's program itself is unpacked below).
+winesong=(libfluidsynth3 libglib2.0-0 libsdl2-2.0-0 timgm6mb-soundfont)
 # The checks of the Windows downloads: their resources, and the installer's pages read.
 download=(libxml2-utils tesseract-ocr)
 # The instrumented library and the loaders' fuzzers.
@@ -49,24 +50,29 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The sound tests reach PipeWire through its ALSA plugin. The pipewire-alsa
-# package would also make PipeWire every user's ALSA default
-# (/etc/alsa/conf.d/99-pipewire-default.conf), so its plugin alone is unpacked,
-# unpackaged, into the user's cache, where only the tests' own ALSA files name it.
-if [ "${1:-play}" = test ]; then
-  version=$(dpkg-query -W -f='${Version}' pipewire)
-  cache=$HOME/.cache/gobbledot/pipewire-alsa
-  if [ "$(cat "$cache/version" 2>/dev/null)" != "$version" ]; then
-    [ -n "$updated" ] || "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-    tmp=$(mktemp -d)
-    mkdir -p "$cache"
-    if (cd "$tmp" && apt-get download -qq "pipewire-alsa=$version" 2>/dev/null &&
-        dpkg-deb -x pipewire-alsa_*.deb unpacked) &&
-       cp "$tmp"/unpacked/usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so "$cache/"; then
-      echo "$version" > "$cache/version"
-    else
-      echo "could not fetch pipewire-alsa $version: the PipeWire sound tests will fail" >&2
-    fi
-    rm -rf "$tmp"
+# unpack PACKAGE VERSION PATH: one file of a package, unpacked unpackaged into
+# the user's cache (~/.cache/gobbledot/PACKAGE/), where only the tests name it.
+unpack() {
+  local cache=$HOME/.cache/gobbledot/$1 tmp
+  [ "$(cat "$cache/version" 2>/dev/null)" = "$2" ] && return 0
+  [ -n "$updated" ] || { "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq; updated=1; }
+  tmp=$(mktemp -d)
+  mkdir -p "$cache"
+  if (cd "$tmp" && apt-get download -qq "$1=$2" 2>/dev/null && dpkg-deb -x "$1"_*.deb unpacked) &&
+     cp "$tmp"/unpacked/$3 "$cache/"; then
+    echo "$2" > "$cache/version"
+  else
+    echo "could not fetch $1 $2: the tests that use it will fail" >&2
   fi
+  rm -rf "$tmp"
+}
+
+if [ "${1:-play}" = test ]; then
+  # The sound tests reach PipeWire through its ALSA plugin. The pipewire-alsa
+  # package would also make PipeWire every user's ALSA default
+  # (/etc/alsa/conf.d/99-pipewire-default.conf).
+  unpack pipewire-alsa "$(dpkg-query -W -f='${Version}' pipewire)" 'usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so'
+  # The fluidsynth package would also start a synthesiser in every user's
+  # desktop session (a systemd user service it enables for all).
+  unpack fluidsynth "$(dpkg-query -W -f='${Version}' libfluidsynth3)" usr/bin/fluidsynth
 fi

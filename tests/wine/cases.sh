@@ -189,6 +189,7 @@ soundoff() {
 case_sound() {
   source "$here/../sound/server.sh"
   [ -f "$SOUNDFONT" ] || { fail "no SoundFont at $SOUNDFONT (tools/deps.sh test)"; exit 1; }
+  [ -x "$FLUIDSYNTH" ] || { fail "no synthesiser at $FLUIDSYNTH (tools/deps.sh test)"; exit 1; }
   startserver pulse "$WORK/snd" || { fail "no sound server"; exit 1; }
   trap soundoff EXIT
   mkfifo "$WORK/midi.fifo" "$WORK/shell.fifo"
@@ -197,7 +198,7 @@ case_sound() {
   exec 4<>"$WORK/midi.fifo"
   export MIDIPIPE="Z:$WORK/midi.fifo"
   # Its shell reads a pipe that never ends, so that it stays.
-  fluidsynth -q -a pulseaudio -m oss -o midi.oss.device="$WORK/midi.fifo" -r 44100 -g 0.5 -z 2048 \
+  "$FLUIDSYNTH" -q -a pulseaudio -m oss -o midi.oss.device="$WORK/midi.fifo" -r 44100 -g 0.5 -z 2048 \
     "$SOUNDFONT" 0<>"$WORK/shell.fifo" >"$WORK/fluidsynth.log" 2>&1 &
   rec_pids+=($!)
   cp "$WORK/winemidipipe.drv" "$WINEPREFIX/drive_c/windows/system32/"
