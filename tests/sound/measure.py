@@ -38,26 +38,18 @@ RATE = 44100
 SILENT = 4
 
 
-def recording(raw, times):
-    """A recording and its clock: the samples, the frame count, frame_at(ns) and
-    ns_at(frame), the loud frames, the first and last loud frame (None when
-    silent) and the silent runs between them as (start frame, length)."""
-    data = array.array("h")
-    with open(raw, "rb") as f:
-        data.frombytes(f.read())
-    if sys.byteorder != "little":
-        data.byteswap()
-    frames = len(data) // 2
-    # The recording's clock: a read that arrived at time T holding F frames so
-    # far puts frame F at T less the recorder's delay. The delay is taken as the
-    # least one seen within two seconds of the moment asked about, since a
-    # recorder can only be late and may lose frames under load.
+def clock(times):
+    """frame_at(ns) and ns_at(frame) of a recording from TIMES (None when it
+    holds no read). A read that arrived at time T holding F frames so far puts
+    frame F at T less the recorder's delay. The delay is taken as the least one
+    seen within two seconds of the moment asked about, since a recorder can
+    only be late and may lose frames under load."""
     reads = []
     with open(times) as f:
         for line in f:
             total, ns = (int(v) for v in line.split())
             reads.append((ns, ns - total // 4 * 1e9 / RATE))
-    if not reads or frames == 0:
+    if not reads:
         return None
     arrivals = [r[0] for r in reads]
 
@@ -72,6 +64,26 @@ def recording(raw, times):
     def ns_at(frame):
         guess = reads[0][1] + frame * 1e9 / RATE
         return origin(guess) + frame * 1e9 / RATE
+
+    return frame_at, ns_at
+
+
+def recording(raw, times):
+    """A recording and its clock: the samples, the frame count, frame_at(ns) and
+    ns_at(frame), the loud frames, the first and last loud frame (None when
+    silent) and the silent runs between them as (start frame, length)."""
+    data = array.array("h")
+    with open(raw, "rb") as f:
+        data.frombytes(f.read())
+    if sys.byteorder != "little":
+        data.byteswap()
+    frames = len(data) // 2
+    if frames == 0:
+        return None
+    at = clock(times)
+    if at is None:
+        return None
+    frame_at, ns_at = at
 
     loud = bytearray(frames)
     for i in range(frames):

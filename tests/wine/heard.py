@@ -18,9 +18,13 @@ Prints NAME=VALUE figures on one line, RMS levels as fractions of full scale:
 """
 import argparse
 import array
-import bisect
 import math
+import os
 import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sound"))
+from measure import clock  # noqa: E402  the recordings' clock, read by read
 
 RATE = 44100
 WINDOW = RATE // 4
@@ -37,34 +41,6 @@ def levels(path):
             for i in range(0, len(samples) - step + 1, step)]
 
 
-def clock(times):
-    """ns_at(frame) and frame_at(ns) of a recording. A read that arrived at T
-    holding F frames so far puts frame F at T less the recorder's delay, taken
-    as the least one seen within two seconds: a recorder can only be late. A
-    server's output is recorded only while something plays into it, so the
-    first frame is not the moment the recorder started."""
-    reads = []
-    with open(times) as f:
-        for line in f:
-            total, ns = (int(v) for v in line.split())
-            reads.append((ns, ns - total // 4 * 1e9 / RATE))
-    arrivals = [r[0] for r in reads]
-
-    def origin(ns):
-        lo = min(bisect.bisect_left(arrivals, ns - 2e9), len(reads) - 1)
-        hi = max(lo + 1, bisect.bisect_right(arrivals, ns + 2e9))
-        return min(r[1] for r in reads[lo:hi])
-
-    def ns_at(frame):
-        guess = reads[0][1] + frame * 1e9 / RATE
-        return origin(guess) + frame * 1e9 / RATE
-
-    def frame_at(ns):
-        return int(round((ns - origin(ns)) * RATE / 1e9))
-
-    return ns_at, frame_at
-
-
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("mix")
@@ -78,8 +54,10 @@ def main():
     mix, game = levels(a.mix), levels(a.game)
     box, idle, quiet = [], [], []
     if mix and game:
-        mix_at = clock(a.mixtimes)[0]
-        game_ns, game_frame = clock(a.gametimes)
+        # A server's output is recorded only while something plays into it, so
+        # its first frame is not the moment its recorder started.
+        mix_at = clock(a.mixtimes)[1]
+        game_frame, game_ns = clock(a.gametimes)
         since = game_ns(0)
         for i, level in enumerate(mix):
             t = mix_at(i * WINDOW)
