@@ -37,8 +37,9 @@ white() { convert "$1" -format '%[fx:mean]' info:; }
 # game loop then starts a new game of the same seed and shows its first frame,
 # so the window holds that frame for as long as they stay down. SPACE goes
 # first, so that ESC is never seen alone (it would quit). The frame is taken
-# once two pictures a fifth of a second apart are the same and mostly white.
-held=
+# once three pictures a fifth of a second apart are the same and mostly white:
+# in play the balls move every frame.
+held= still=0
 for _ in $(seq 100); do
   kill -0 $pid 2>/dev/null || { echo "screenshot: the game ended" >&2; cat "$XRUN_DIR/game.log" >&2; exit 1; }
   if shot "$XRUN_DIR/a.png" && awk -v w="$(white "$XRUN_DIR/a.png")" 'BEGIN { exit !(w > 0.5) }'; then
@@ -47,7 +48,9 @@ for _ in $(seq 100); do
       sleep 0.3
       xdotool keydown --window "$wid" Escape 2>/dev/null
       held=1
-    elif [ "$(compare -metric AE "$XRUN_DIR/a.png" "$XRUN_DIR/b.png" null: 2>&1)" = 0 ]; then
+    elif [ "$(compare -metric AE "$XRUN_DIR/a.png" "$XRUN_DIR/b.png" null: 2>&1)" != 0 ]; then
+      still=0
+    elif [ $((++still)) = 2 ]; then
       mv "$XRUN_DIR/a.png" "$out"
       xdotool keyup --window "$wid" space 2>/dev/null
       quitgame $pid "$wid" >/dev/null || true  # the picture is taken: how the game ends is no matter here
