@@ -57,7 +57,7 @@ sizes="16 32 48 64 128 256"
   for n in $sizes; do echo "./usr/share/icons/hicolor/${n}x$n/apps/gobbledot.png"; done
   echo ./usr/share/metainfo/io.github.gobbledot.Gobbledot.metainfo.xml
   echo ./usr/share/man/man6/gobbledot.6.gz
-  for f in README.md changelog.gz copyright; do echo "./usr/share/doc/gobbledot/$f"; done
+  for f in README.md screenshot.png changelog.gz copyright; do echo "./usr/share/doc/gobbledot/$f"; done
   echo ./usr/share/lintian/overrides/gobbledot
 } | sort > "$tmp/want"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort > "$tmp/have"
