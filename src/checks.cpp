@@ -124,7 +124,9 @@ const char *wavfault(const unsigned char *d, int64_t n)
             if (len < 16)
                 return "a format chunk too short";
             int64_t format = le16(c + 8), channels = le16(c + 10), rate = le32(c + 12), bits = le16(c + 22);
-            if (format != 1)
+            // The extensible form holds more channels or bits than the
+            // reader takes: those are the words for it.
+            if (format != 1 && format != 0xfffe)
                 return "only plain PCM samples are read";
             if (channels != 1 && channels != 2)
                 return "only mono or stereo samples are read";
@@ -132,6 +134,8 @@ const char *wavfault(const unsigned char *d, int64_t n)
                 return "a rate outside 1 to 192000 Hz";
             if (bits != 8 && bits != 16)
                 return "only 8- or 16-bit samples are read";
+            if (format != 1)
+                return "the extensible WAV form is not read";
             frame = channels * bits / 8;
         } else if (memcmp(c, "data", 4) == 0) {
             // The reader reads whole frames and goes on right after them: a
