@@ -322,6 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"shorttempo", [] { return song({track(plus({0x00, 0xff, 0x51, 0x02, 0x07, 0xa1}, note))}); }, "a tempo of other than three bytes"},
         filecase{"songposition", [] { return song({track(plus({0x00, 0xf2, 0x00, 0x00}, note))}); }, "a system common or real-time byte in a track"},
         filecase{"tracklengthpastend", [] { bytes b = song({track(note)}); b[21] += 1; return b; }, "the file ends before its last track"},
+        filecase{"chunkamongtracks", [] { bytes b = song({track(note), track(note)}); b[14] = 'X'; return b; },
+                 "a chunk that is not a track among the tracks"},
         filecase{"fewertracks", [] { bytes b = song({track(note)}); b[11] = 2; return b; }, "the file ends before its last track"},
         filecase{"33tracks", [] { return song(std::vector<bytes>(33, track(note))); }, "a song of no tracks or more than 32"},
         filecase{"type2", [] { bytes b = song({track(note)}); b[9] = 2; return b; }, "only songs of type 0 or 1 are read"},
