@@ -4,7 +4,8 @@
 // track, a sample's length is allocated before it is read. So each file is
 // read whole and walked here first, and only the plain forms the library reads
 // safely pass: every size fits the file, nothing is compressed, every track
-// ends where it says. The game's own files are all of that form.
+// ends where it says. The game's own files are all of that form. Each check
+// gives 0 for a plain file, or in a few words why the file is refused.
 #include "gobbledot.h"
 
 #include <algorithm>
@@ -20,101 +21,153 @@ static int64_t le32(const unsigned char *p) { return le16(p) | le16(p + 2) << 16
 static int64_t be16(const unsigned char *p) { return p[0] << 8 | p[1]; }
 static int64_t be32(const unsigned char *p) { return be16(p) << 16 | be16(p + 2); }
 
-unsigned char *readasset(const char *file, int64_t *len)
+// The whole file into *d, or why not: "" when there is no file to read,
+// which leaves nothing to say beyond its name.
+static const char *readasset(const char *file, const char *large, unsigned char **d, int64_t *len)
 {
+    *d = NULL;
+    if (!exists(file))  // nor a folder
+        return "";
     *len = (int64_t)file_size_ex(file);
-    if (*len <= 0 || *len > biggest)
-        return NULL;
+    if (*len > biggest)
+        return large;
+    if (*len <= 0)
+        return "an empty file";
     PACKFILE *f = pack_fopen(file, F_READ);
     if (!f)
-        return NULL;
-    unsigned char *d = (unsigned char *)malloc(*len);
-    if (d && pack_fread(d, *len, f) != *len) {
-        free(d);
-        d = NULL;
+        return "";
+    *d = (unsigned char *)malloc(*len);
+    if (*d && pack_fread(*d, *len, f) != *len) {
+        free(*d);
+        *d = NULL;
     }
     pack_fclose(f);
-    return d;
+    return *d ? NULL : "";
 }
 
 // An uncompressed BMP, Windows or OS/2 header, rows stored bottom up, no
 // larger than the window, its palette and every row inside the file. The
 // reader skips to the pixels byte by byte: an offset past the end would spin.
-int plainbmp(const unsigned char *d, int64_t n, int maxw, int maxh)
+const char *bmpfault(const unsigned char *d, int64_t n, int maxw, int maxh)
 {
-    if (n < 26 || d[0] != 'B' || d[1] != 'M')
-        return 0;
+    if (n < 2 || d[0] != 'B' || d[1] != 'M')
+        return "not a BMP file";
+    if (n < 26)
+        return "the file ends before its pixels";
     int64_t offset = le32(d + 10), head = le32(d + 14);
     int64_t w, h, bits;
-    if (head == 40 && n >= 54) {
+    if (head == 40) {
+        if (n < 54)
+            return "the file ends before its pixels";
         // Bit fields: the reader knows the masks of 5 or 6 bits of green and
         // reads the pixels right after them, wherever the file says they are.
         int64_t fields = le32(d + 30) == 3 && le16(d + 28) == 16 && n >= 66 && offset == 66 && le32(d + 62) == 0x1f &&
                          ((le32(d + 54) == 0x7c00 && le32(d + 58) == 0x3e0) || (le32(d + 54) == 0xf800 && le32(d + 58) == 0x7e0));
-        if (le32(d + 30) != 0 && !fields)  // RLE8, RLE4 or other bit fields
-            return 0;
+        if (le32(d + 30) == 3 && !fields)
+            return "bit fields other than 5-6-5 or 5-5-5";
+        if (le32(d + 30) != 0 && !fields)  // RLE8, RLE4, JPEG or PNG
+            return "compressed bitmaps are not read";
         // Rows stored top down have a negative height, which the reader takes
         // for a size of billions on a 64-bit system: not among the plain forms.
         w = (int32_t)le32(d + 18);
         h = (int32_t)le32(d + 22);
+        if (h < 0)
+            return "rows stored top down";
         bits = le16(d + 28);
     } else if (head == 12) {
         w = le16(d + 18);
         h = le16(d + 20);
         bits = le16(d + 24);
     } else {
-        return 0;
+        return "a BMP header the library does not know";
     }
-    if (w < 1 || w > maxw || h < 1 || h > maxh)
-        return 0;
+    if (w < 1 || h < 1)
+        return "a bitmap of no width or height";
+    if (w > maxw || h > maxh)
+        return "a bitmap larger than the window";
     // 32 bits a pixel carry an alpha byte, which the reader shifts as a
     // negative number: not among the plain forms.
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24)
-        return 0;
+        return "only 1, 4, 8, 16 or 24 bits a pixel are read";
+    if (offset < 14 + head)
+        return "pixels that start inside the header";
     int64_t row = (w * bits + 31) / 32 * 4;  // rows are padded to 4 bytes
-    return offset >= 14 + head && offset <= n && row * h <= n - offset;
+    if (offset > n || row * h > n - offset)
+        return "the file ends before its pixels";
+    return NULL;
 }
 
 // A PCM WAV: one format chunk, then one data chunk of whole frames, and
-// every chunk inside the file. The reader walks the chunks just as this does,
-// to the end of the file, without skipping the pad byte of odd lengths.
-int plainwav(const unsigned char *d, int64_t n)
+// every chunk inside the file, each odd length followed by its pad byte (a
+// last chunk may go without).
+//   The reader skips no pad byte: after a chunk of odd length it reads the
+// next chunk one byte early, its name from the pad byte on. So no chunk
+// before the sound may be of odd length, and after the sound the rest is
+// walked again as the reader walks it, where a "data" it finds would be read
+// as a second sample, the first one lost.
+const char *wavfault(const unsigned char *d, int64_t n)
 {
     if (n < 12 || memcmp(d, "RIFF", 4) != 0 || memcmp(d + 8, "WAVE", 4) != 0)
-        return 0;
-    int64_t at = 12, frame = 0, len = 0;
-    int data = 0;
+        return "not a WAV file";
+    int64_t at = 12, frame = 0, end = 0;
     while (at < n) {
-        // The pad byte after a last chunk of odd length: the reader finds
-        // too little there for another chunk and stops.
-        if (n - at == 1 && len % 2 == 1)
-            break;
         if (n - at < 8)
-            return 0;
+            return "the file ends inside a chunk";
         const unsigned char *c = d + at;
-        len = le32(c + 4);
+        int64_t len = le32(c + 4);
         at += 8;
         if (len > n - at)
-            return 0;
+            return "the file ends inside a chunk";
         if (memcmp(c, "fmt ", 4) == 0) {
-            if (frame || len < 16)
-                return 0;
+            if (frame)
+                return "two format chunks";
+            if (len < 16)
+                return "a format chunk too short";
             int64_t format = le16(c + 8), channels = le16(c + 10), rate = le32(c + 12), bits = le16(c + 22);
-            if (format != 1 || (channels != 1 && channels != 2) || rate < 1 || rate > 192000 ||
-                (bits != 8 && bits != 16))
-                return 0;
+            // The extensible form holds more channels or bits than the
+            // reader takes: those are the words for it.
+            if (format != 1 && format != 0xfffe)
+                return "only plain PCM samples are read";
+            if (channels != 1 && channels != 2)
+                return "only mono or stereo samples are read";
+            if (rate < 1 || rate > 192000)
+                return "a rate outside 1 to 192000 Hz";
+            if (bits != 8 && bits != 16)
+                return "only 8- or 16-bit samples are read";
+            if (format != 1)
+                return "the extensible WAV form is not read";
             frame = channels * bits / 8;
         } else if (memcmp(c, "data", 4) == 0) {
-            // A second data chunk would leak the first sample. The reader
-            // reads whole frames and goes on right after them: a part frame
-            // left over would be read as the next chunk.
-            if (!frame || data || len < frame || len % frame != 0)
-                return 0;
-            data = 1;
+            // The reader reads whole frames and goes on right after them: a
+            // part frame left over would be read as the next chunk.
+            if (!frame)
+                return "the sound comes before its format";
+            if (end)
+                return "two data chunks";
+            if (len < frame)
+                return "a sample of no sound";
+            if (len % frame != 0)
+                return "the sound ends in part of a frame";
+            end = at + len;
         }
-        at += len;
+        if (len % 2 == 1 && !end)
+            return "a chunk of odd length before the sound";
+        at += len + len % 2;
     }
-    return data;
+    if (!end)
+        return "no sound in the file";
+    // The reader from the end of the sound on: it stops at the end of the
+    // file, and steps over a length of 2 GiB or more as nothing.
+    for (at = end; n - at >= 4;) {
+        const unsigned char *c = d + at;
+        int64_t len = n - at >= 8 ? (int32_t)le32(c + 4) : 0;
+        if (memcmp(c, "data", 4) == 0)
+            return "two data chunks";
+        if (memcmp(c, "fmt ", 4) == 0)
+            return "two format chunks";
+        at = std::min(n, at + 8 + std::max(len, (int64_t)0));
+    }
+    return NULL;
 }
 
 // A MIDI number of variable length: at most four bytes, all inside the track.
@@ -141,17 +194,21 @@ struct song_t {
 // whole, ending with its end-of-track event. Running status carries over
 // meta events and system exclusives, as the player reads it. Data bytes stay
 // below 0x80: the player indexes tables of 128 programs and notes with them.
-// Gives the track's length in ticks, or -1.
-static int64_t plaintrack(const unsigned char *p, int64_t len, int64_t division, song_t *song)
+// Gives the track's length in ticks in *ticks.
+static const char *trackfault(const unsigned char *p, int64_t len, int64_t division, song_t *song, int64_t *ticks)
 {
-    int64_t at = 0, ticks = 0;
+    static const char *const cut = "an event runs past the end of its track";
+    int64_t at = 0;
     int status = 0;
+    *ticks = 0;
     for (;;) {
         int64_t delta = varlen(p, len, &at);
-        if (delta < 0 || at >= len)
-            return -1;
-        ticks += delta;
-        song->ticks.push_back(ticks);
+        if (at >= len)
+            return "a track with no end-of-track event";
+        if (delta < 0)
+            return "a time longer than four bytes";
+        *ticks += delta;
+        song->ticks.push_back(*ticks);
         int event = p[at];
         if (event & 0x80) {
             at++;
@@ -160,15 +217,15 @@ static int64_t plaintrack(const unsigned char *p, int64_t len, int64_t division,
         } else if (status) {
             event = status;
         } else {
-            return -1;
+            return "data bytes before the first event";
         }
         if (event < 0xf0) {
             int64_t size = (event >> 4 == 0xc || event >> 4 == 0xd) ? 1 : 2;
             if (len - at < size)
-                return -1;
+                return cut;
             for (int64_t i = 0; i < size; i++)
                 if (p[at + i] & 0x80)
-                    return -1;
+                    return "a note or value above 127";
             // Channel 10 plays drums at a fixed pitch; the others bend.
             int channel = event & 0x0f;
             if (event >> 4 == 0x9 && channel != 9 && p[at] < 2)
@@ -179,20 +236,20 @@ static int64_t plaintrack(const unsigned char *p, int64_t len, int64_t division,
         } else if (event == 0xf0 || event == 0xf7) {
             int64_t size = varlen(p, len, &at);
             if (size < 0 || size > len - at)
-                return -1;
+                return cut;
             at += size;
         } else if (event == 0xff) {
             if (at >= len)
-                return -1;
+                return cut;
             int type = p[at++];
             int64_t size = varlen(p, len, &at);
             if (size < 0 || size > len - at)
-                return -1;
+                return cut;
             if (type == 0x2f)
-                return size == 0 && at == len ? ticks : -1;
+                return size == 0 && at == len ? NULL : "an end-of-track event before the track's end";
             if (type == 0x51) {  // the tempo is read as three bytes
                 if (size != 3)
-                    return -1;
+                    return "a tempo of other than three bytes";
                 // A tempo too fast for the player's sums leaves the speed as it was.
                 int64_t speed = (be16(p + at) << 8 | p[at + 2]) / 1000 * (TIMERS_PER_SECOND / 1000) / division;
                 if (speed > 0 && speed < song->fastest)
@@ -200,7 +257,8 @@ static int64_t plaintrack(const unsigned char *p, int64_t len, int64_t division,
             }
             at += size;
         } else {
-            return -1;  // system common and real-time bytes have no place in a file
+            // System common and real-time bytes have no place in a file.
+            return "a system common or real-time byte in a track";
         }
     }
 }
@@ -290,59 +348,82 @@ static int fewatonce(song_t *song, int64_t length)
 // returning. A melodic note 0 or 1 only on a channel never bent down: the
 // synthesiser's pitches start at note 0. RIFF-wrapped songs are not among the
 // plain forms.
-int plainmidi(const unsigned char *d, int64_t n)
+const char *midifault(const unsigned char *d, int64_t n)
 {
+    if (n >= 12 && memcmp(d, "RIFF", 4) == 0 && memcmp(d + 8, "RMID", 4) == 0)
+        return "RIFF-wrapped songs are not read";
     if (n < 14 || memcmp(d, "MThd", 4) != 0 || be32(d + 4) != 6)
-        return 0;
+        return "not a MIDI file";
     int64_t type = be16(d + 8), tracks = be16(d + 10), division = be16(d + 12);
-    if (type > 1 || tracks < 1 || tracks > MIDI_TRACKS || division < 1 || division > 0x7fff)
-        return 0;
+    if (type > 1)
+        return "only songs of type 0 or 1 are read";
+    if (tracks < 1 || tracks > MIDI_TRACKS)
+        return "a song of no tracks or more than 32";
+    if (division < 1 || division > 0x7fff)
+        return "a time division the player cannot use";
     song_t song = {};
     song.fastest = TIMERS_PER_SECOND / 2 / division;  // the player starts at 120 beats a minute
     int64_t at = 14, longest = 0;
     for (int64_t t = 0; t < tracks; t++) {
-        if (n - at < 8 || memcmp(d + at, "MTrk", 4) != 0)
-            return 0;
+        if (n - at < 8)
+            return "the file ends before its last track";
+        if (memcmp(d + at, "MTrk", 4) != 0)
+            return "a chunk that is not a track among the tracks";
         int64_t len = be32(d + at + 4);
         at += 8;
         if (len > n - at)
-            return 0;
-        int64_t ticks = plaintrack(d + at, len, division, &song);
-        if (ticks < 0 || !patchscan(d + at, len))
-            return 0;
+            return "the file ends before its last track";
+        int64_t ticks;
+        const char *why = trackfault(d + at, len, division, &song, &ticks);
+        if (why)
+            return why;
+        if (!patchscan(d + at, len))
+            return "a first time the player misreads as a program or drum";
         if (ticks > longest)
             longest = ticks;
         at += len;
     }
     for (int c = 0; c < 16; c++)
         if (song.lownote[c] && song.benddown[c])
-            return 0;
-    return longest > 0 && fewatonce(&song, longest);
+            return "a melodic note 0 or 1 bent down";
+    if (longest == 0)
+        return "a song of no length";
+    if (!fewatonce(&song, longest))
+        return "too many events due at once";
+    return NULL;
 }
 
-int plainbitmap(const char *file, int maxw, int maxh)
+// The files themselves: 0 when plain, "" when there is none to read, or why
+// it is refused.
+const char *bitmapfault(const char *file, int maxw, int maxh)
 {
     int64_t n;
-    unsigned char *d = readasset(file, &n);
-    int ok = d && plainbmp(d, n, maxw, maxh);
+    unsigned char *d;
+    const char *why = readasset(file, "a bitmap larger than 16 MiB", &d, &n);
+    if (!why)
+        why = bmpfault(d, n, maxw, maxh);
     free(d);
-    return ok;
+    return why;
 }
 
-int plainsample(const char *file)
+const char *samplefault(const char *file)
 {
     int64_t n;
-    unsigned char *d = readasset(file, &n);
-    int ok = d && plainwav(d, n);
+    unsigned char *d;
+    const char *why = readasset(file, "a sample larger than 16 MiB", &d, &n);
+    if (!why)
+        why = wavfault(d, n);
     free(d);
-    return ok;
+    return why;
 }
 
-int plainsong(const char *file)
+const char *songfault(const char *file)
 {
     int64_t n;
-    unsigned char *d = readasset(file, &n);
-    int ok = d && plainmidi(d, n);
+    unsigned char *d;
+    const char *why = readasset(file, "a song larger than 16 MiB", &d, &n);
+    if (!why)
+        why = midifault(d, n);
     free(d);
-    return ok;
+    return why;
 }

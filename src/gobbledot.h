@@ -40,14 +40,14 @@ extern pickup_t flower, hrt;
 extern int16_t collision, temp;
 extern int16_t rolledover1, rolledover2, rolledover3, rolledover4;
 
-// checks.cpp: whether a file is of a plain form the library reads safely.
-unsigned char *readasset(const char *file, int64_t *len);
-int plainbmp(const unsigned char *d, int64_t n, int maxw, int maxh);
-int plainwav(const unsigned char *d, int64_t n);
-int plainmidi(const unsigned char *d, int64_t n);
-int plainbitmap(const char *file, int maxw, int maxh);
-int plainsample(const char *file);
-int plainsong(const char *file);
+// checks.cpp: whether a file is of a plain form the library reads safely:
+// 0 when it is, or in a few words why not ("" when there is no file to read).
+const char *bmpfault(const unsigned char *d, int64_t n, int maxw, int maxh);
+const char *wavfault(const unsigned char *d, int64_t n);
+const char *midifault(const unsigned char *d, int64_t n);
+const char *bitmapfault(const char *file, int maxw, int maxh);
+const char *samplefault(const char *file);
+const char *songfault(const char *file);
 
 // main.cpp
 void setup();

@@ -18,34 +18,41 @@ static void nographics()
 }
 
 // Every asset is needed for play: a missing or unreadable one ends the run
-// with a message that says which file and where it was looked for.
-static void *need(void *asset, const char *file)
+// with a message that says which file and where it was looked for, and why
+// it was refused when there is more to say.
+static void *need(void *asset, const char *file, const char *why)
 {
     if (!asset) {
         char dir[1024];
         workfolder(dir, sizeof dir);
-        allegro_message("Couldn't load %s from %s\n", file, dir);
+        if (why && why[0])
+            allegro_message("Couldn't load %s from %s: %s\n", file, dir, why);
+        else
+            allegro_message("Couldn't load %s from %s\n", file, dir);
         exit(1);
     }
     return asset;
 }
 
 // The library's readers trust the files they read (checks.cpp): a file that
-// is not of a plain form is refused unread, just like a missing one.
+// is not of a plain form is refused unread.
 static SAMPLE *needsample(const char *file)
 {
-    return (SAMPLE *)need(plainsample(file) ? load_sample(file) : NULL, file);
+    const char *why = samplefault(file);
+    return (SAMPLE *)need(why ? NULL : load_sample(file), file, why);
 }
 
 static MIDI *needsong(const char *file)
 {
-    return (MIDI *)need(plainsong(file) ? load_midi(file) : NULL, file);
+    const char *why = songfault(file);
+    return (MIDI *)need(why ? NULL : load_midi(file), file, why);
 }
 
 // No sprite is larger than the window.
 static BITMAP *needbitmap(const char *file)
 {
-    return (BITMAP *)need(plainbitmap(file, SCREEN_W, SCREEN_H) ? load_bitmap(file, NULL) : NULL, file);
+    const char *why = bitmapfault(file, SCREEN_W, SCREEN_H);
+    return (BITMAP *)need(why ? NULL : load_bitmap(file, NULL), file, why);
 }
 
 // The library's sound settings, given in memory before the sound starts (one

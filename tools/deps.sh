@@ -14,8 +14,9 @@ winesong=(libfluidsynth3 libglib2.0-0 libsdl2-2.0-0 timgm6mb-soundfont)
 download=(libxml2-utils tesseract-ocr)
 # The instrumented library and the loaders' fuzzers.
 fuzz=(clang libclang-rt-dev)
-# Files made by common tools, each checked and played by the game.
-tools=(ffmpeg python3-pil python3-mido)
+# Files made by common tools, each checked and played by the game (sndfile-programs:
+# libsndfile's converter and tagger, as the editors built on it write WAV).
+tools=(ffmpeg python3-pil python3-mido sndfile-programs)
 # The Debian source package and its checks.
 debian=(debhelper lintian devscripts fakeroot)
 test=("${play[@]}"

@@ -111,10 +111,13 @@ static bytes track(bytes events)
 // A note of a quarter beat on channel 1.
 static const bytes note = {0x00, 0x90, 0x3c, 0x40, 0x18, 0x80, 0x3c, 0x00};
 
+// Why each file is refused, or plain: passed.
+static const char *const plain = nullptr;
+
 struct filecase {
     const char *name;
     std::function<bytes()> make;
-    int plain;
+    const char *why;
 };
 
 static std::string casename(const ::testing::TestParamInfo<filecase> &info) { return info.param.name; }
@@ -123,7 +126,7 @@ class bitmaps : public ::testing::TestWithParam<filecase> {};
 TEST_P(bitmaps, plainonly)
 {
     bytes b = GetParam().make();
-    EXPECT_EQ(plainbmp(b.data(), b.size(), 640, 480), GetParam().plain);
+    EXPECT_STREQ(bmpfault(b.data(), b.size(), 640, 480), GetParam().why);
 }
 
 static std::function<bytes()> bitmapwith(size_t at, uint32_t v, int n)
@@ -148,41 +151,52 @@ static bytes fields(uint32_t red, uint32_t green, uint32_t offset)
 INSTANTIATE_TEST_SUITE_P(
     check, bitmaps,
     ::testing::Values(
-        filecase{"plain", bitmap, 1},
-        filecase{"os2", os2bitmap, 1},
+        filecase{"plain", bitmap, plain},
+        filecase{"os2", os2bitmap, plain},
         filecase{"windowsized", [] { bytes b = bitmap(); le(b, 18, 640, 4); le(b, 22, 480, 4);
-                                     b.resize(62 + 640 * 480); return b; }, 1},
-        filecase{"onebit", [] { bytes b = bitmap(); le(b, 28, 1, 2); return b; }, 1},
-        filecase{"truecolour", [] { bytes b = bitmap(); le(b, 28, 24, 2); b.resize(62 + 2 * 12); return b; }, 1},
-        filecase{"rle8", bitmapwith(30, 1, 4), 0},
-        filecase{"rle4", bitmapwith(30, 2, 4), 0},
-        filecase{"bitfields", bitmapwith(30, 3, 4), 0},
-        filecase{"bitfields565", [] { return fields(0xf800, 0x7e0, 66); }, 1},
-        filecase{"bitfields555", [] { return fields(0x7c00, 0x3e0, 66); }, 1},
-        filecase{"bitfields444", [] { return fields(0xf00, 0xf0, 66); }, 0},
-        filecase{"bitfieldsoffset", [] { return fields(0xf800, 0x7e0, 70); }, 0},
-        filecase{"twobits", bitmapwith(28, 2, 2), 0},
-        filecase{"alpha", [] { bytes b = bitmap(); le(b, 28, 32, 2); b.resize(62 + 2 * 16); return b; }, 0},
-        filecase{"topdown", bitmapwith(22, (uint32_t)-2, 4), 0},
-        filecase{"nowidth", bitmapwith(18, 0, 4), 0},
-        filecase{"widerthanwindow", bitmapwith(18, 641, 4), 0},
-        filecase{"tallerthanwindow", bitmapwith(22, 481, 4), 0},
-        filecase{"hugeside", bitmapwith(18, 65536, 4), 0},
-        filecase{"offsetpastend", bitmapwith(10, 0x7ffffff0, 4), 0},
-        filecase{"offsetinheader", bitmapwith(10, 50, 4), 0},
-        filecase{"oddwidth", bitmapwith(18, 3, 4), 1},
-        filecase{"oddwidthunpadded", [] { bytes b = bitmap(); le(b, 18, 3, 4); b.resize(62 + 2 * 3); return b; }, 0},
-        filecase{"rowsmissing", [] { bytes b = bitmap(); b.pop_back(); return b; }, 0},
-        filecase{"v5header", bitmapwith(14, 124, 4), 0},
-        filecase{"notbm", bitmapwith(0, 'M' | 'B' << 8, 2), 0},
-        filecase{"headeronly", [] { bytes b = bitmap(); b.resize(30); return b; }, 0}),
+                                     b.resize(62 + 640 * 480); return b; }, plain},
+        filecase{"onebit", [] { bytes b = bitmap(); le(b, 28, 1, 2); return b; }, plain},
+        filecase{"truecolour", [] { bytes b = bitmap(); le(b, 28, 24, 2); b.resize(62 + 2 * 12); return b; }, plain},
+        filecase{"rle8", bitmapwith(30, 1, 4), "compressed bitmaps are not read"},
+        filecase{"rle4", bitmapwith(30, 2, 4), "compressed bitmaps are not read"},
+        filecase{"bitfields", bitmapwith(30, 3, 4), "bit fields other than 5-6-5 or 5-5-5"},
+        filecase{"bitfields565", [] { return fields(0xf800, 0x7e0, 66); }, plain},
+        filecase{"bitfields555", [] { return fields(0x7c00, 0x3e0, 66); }, plain},
+        filecase{"bitfields444", [] { return fields(0xf00, 0xf0, 66); }, "bit fields other than 5-6-5 or 5-5-5"},
+        filecase{"bitfieldsoffset", [] { return fields(0xf800, 0x7e0, 70); }, "bit fields other than 5-6-5 or 5-5-5"},
+        filecase{"twobits", bitmapwith(28, 2, 2), "only 1, 4, 8, 16 or 24 bits a pixel are read"},
+        filecase{"alpha", [] { bytes b = bitmap(); le(b, 28, 32, 2); b.resize(62 + 2 * 16); return b; }, "only 1, 4, 8, 16 or 24 bits a pixel are read"},
+        filecase{"topdown", bitmapwith(22, (uint32_t)-2, 4), "rows stored top down"},
+        filecase{"nowidth", bitmapwith(18, 0, 4), "a bitmap of no width or height"},
+        filecase{"widerthanwindow", bitmapwith(18, 641, 4), "a bitmap larger than the window"},
+        filecase{"tallerthanwindow", bitmapwith(22, 481, 4), "a bitmap larger than the window"},
+        filecase{"hugeside", bitmapwith(18, 65536, 4), "a bitmap larger than the window"},
+        filecase{"offsetpastend", bitmapwith(10, 0x7ffffff0, 4), "the file ends before its pixels"},
+        filecase{"offsetinheader", bitmapwith(10, 50, 4), "pixels that start inside the header"},
+        filecase{"oddwidth", bitmapwith(18, 3, 4), plain},
+        filecase{"oddwidthunpadded", [] { bytes b = bitmap(); le(b, 18, 3, 4); b.resize(62 + 2 * 3); return b; }, "the file ends before its pixels"},
+        filecase{"rowsmissing", [] { bytes b = bitmap(); b.pop_back(); return b; }, "the file ends before its pixels"},
+        filecase{"v5header", bitmapwith(14, 124, 4), "a BMP header the library does not know"},
+        filecase{"notbm", bitmapwith(0, 'M' | 'B' << 8, 2), "not a BMP file"},
+        filecase{"headeronly", [] { bytes b = bitmap(); b.resize(30); return b; }, "the file ends before its pixels"}),
     casename);
 
 class samples : public ::testing::TestWithParam<filecase> {};
 TEST_P(samples, plainonly)
 {
     bytes b = GetParam().make();
-    EXPECT_EQ(plainwav(b.data(), b.size()), GetParam().plain);
+    EXPECT_STREQ(wavfault(b.data(), b.size()), GetParam().why);
+}
+
+// 8-bit mono, three frames: data of odd length, then its pad byte.
+static bytes odd8()
+{
+    bytes b = sample();
+    le(b, 34, 8, 2);
+    le(b, 40, 3, 4);
+    b.resize(47);
+    b.push_back(0);
+    return b;
 }
 
 static std::function<bytes()> samplewith(size_t at, uint32_t v, int n)
@@ -193,34 +207,47 @@ static std::function<bytes()> samplewith(size_t at, uint32_t v, int n)
 INSTANTIATE_TEST_SUITE_P(
     check, samples,
     ::testing::Values(
-        filecase{"plain", sample, 1},
-        filecase{"stereo8bit", [] { bytes b = sample(); le(b, 22, 2, 2); le(b, 34, 8, 2); return b; }, 1},
-        filecase{"otherchunks", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); return b; }, 1},
-        filecase{"longfmt", [] { bytes b = sample(); le(b, 16, 18, 4); b.insert(b.begin() + 36, {0, 0}); return b; }, 1},
-        filecase{"48khz", samplewith(24, 48000, 4), 1},
-        filecase{"oddlengthpadded", [] { bytes b = sample(); le(b, 34, 8, 2); le(b, 40, 3, 4); b.resize(47); b.push_back(0); return b; }, 1},
-        filecase{"notpcm", samplewith(20, 3, 2), 0},
-        filecase{"threechannels", samplewith(22, 3, 2), 0},
-        filecase{"twelvebits", samplewith(34, 12, 2), 0},
-        filecase{"norate", samplewith(24, 0, 4), 0},
-        filecase{"shortfmt", samplewith(16, 14, 4), 0},
-        filecase{"datapastend", samplewith(40, 0x7ffffff0, 4), 0},
-        filecase{"nodata", [] { bytes b = sample(); b.resize(36); return b; }, 0},
-        filecase{"partframe", [] { bytes b = sample(); le(b, 40, 3, 4); b.resize(47); return b; }, 0},
-        filecase{"emptydata", [] { bytes b = sample(); le(b, 40, 0, 4); b.resize(44); return b; }, 0},
+        filecase{"plain", sample, plain},
+        filecase{"stereo8bit", [] { bytes b = sample(); le(b, 22, 2, 2); le(b, 34, 8, 2); return b; }, plain},
+        filecase{"otherchunks", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); return b; }, plain},
+        filecase{"longfmt", [] { bytes b = sample(); le(b, 16, 18, 4); b.insert(b.begin() + 36, {0, 0}); return b; }, plain},
+        filecase{"48khz", samplewith(24, 48000, 4), plain},
+        filecase{"oddlengthpadded", odd8, plain},
+        // As libsndfile writes it: the pad byte, then the words about the sound.
+        filecase{"oddlengthpaddedthenlist", [] { bytes b = odd8(); chunk(b, "LIST", {'I', 'N', 'F', 'O'}); return b; }, plain},
+        // The reader reads the pad byte 'd' and the next chunk's "ata" as a
+        // second "data", and loses the first sample.
+        filecase{"datahiddenbehindpad", [] { bytes b = odd8(); b.back() = 'd'; b.insert(b.end(), {'a', 't', 'a', 2, 0, 0, 0, 0}); return b; },
+                 "two data chunks"},
+        filecase{"oddchunkbeforedata", [] { bytes b = sample(); b.insert(b.begin() + 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 1, 2, 3, 0}); return b; },
+                 "a chunk of odd length before the sound"},
+        filecase{"oddfmt", [] { bytes b = sample(); le(b, 16, 17, 4); b.insert(b.begin() + 36, {0, 0}); return b; },
+                 "a chunk of odd length before the sound"},
+        filecase{"notpcm", samplewith(20, 3, 2), "only plain PCM samples are read"},
+        filecase{"extensible", samplewith(20, 0xfffe, 2), "the extensible WAV form is not read"},
+        filecase{"extensible24bits", [] { bytes b = sample(); le(b, 20, 0xfffe, 2); le(b, 34, 24, 2); return b; },
+                 "only 8- or 16-bit samples are read"},
+        filecase{"threechannels", samplewith(22, 3, 2), "only mono or stereo samples are read"},
+        filecase{"twelvebits", samplewith(34, 12, 2), "only 8- or 16-bit samples are read"},
+        filecase{"norate", samplewith(24, 0, 4), "a rate outside 1 to 192000 Hz"},
+        filecase{"shortfmt", samplewith(16, 14, 4), "a format chunk too short"},
+        filecase{"datapastend", samplewith(40, 0x7ffffff0, 4), "the file ends inside a chunk"},
+        filecase{"nodata", [] { bytes b = sample(); b.resize(36); return b; }, "no sound in the file"},
+        filecase{"partframe", [] { bytes b = sample(); le(b, 40, 3, 4); b.resize(47); return b; }, "the sound ends in part of a frame"},
+        filecase{"emptydata", [] { bytes b = sample(); le(b, 40, 0, 4); b.resize(44); return b; }, "a sample of no sound"},
         filecase{"datafirst", [] { bytes b = sample(); bytes d(b.begin() + 36, b.end()); bytes f(b.begin() + 12, b.begin() + 36);
-                                   b.resize(12); b.insert(b.end(), d.begin(), d.end()); b.insert(b.end(), f.begin(), f.end()); return b; }, 0},
-        filecase{"twodata", [] { bytes b = sample(); chunk(b, "data", {0, 0}); return b; }, 0},
-        filecase{"twofmt", [] { bytes b = sample(); bytes f(b.begin() + 12, b.begin() + 36); b.insert(b.end(), f.begin(), f.end()); return b; }, 0},
-        filecase{"trailingbytes", [] { bytes b = sample(); b.push_back(0); return b; }, 0},
-        filecase{"notwave", samplewith(8, 'A' | 'V' << 8 | 'I' << 16 | ' ' << 24, 4), 0}),
+                                   b.resize(12); b.insert(b.end(), d.begin(), d.end()); b.insert(b.end(), f.begin(), f.end()); return b; }, "the sound comes before its format"},
+        filecase{"twodata", [] { bytes b = sample(); chunk(b, "data", {0, 0}); return b; }, "two data chunks"},
+        filecase{"twofmt", [] { bytes b = sample(); bytes f(b.begin() + 12, b.begin() + 36); b.insert(b.end(), f.begin(), f.end()); return b; }, "two format chunks"},
+        filecase{"trailingbytes", [] { bytes b = sample(); b.push_back(0); return b; }, "the file ends inside a chunk"},
+        filecase{"notwave", samplewith(8, 'A' | 'V' << 8 | 'I' << 16 | ' ' << 24, 4), "not a WAV file"}),
     casename);
 
 class songs : public ::testing::TestWithParam<filecase> {};
 TEST_P(songs, plainonly)
 {
     bytes b = GetParam().make();
-    EXPECT_EQ(plainmidi(b.data(), b.size()), GetParam().plain);
+    EXPECT_STREQ(midifault(b.data(), b.size()), GetParam().why);
 }
 
 static bytes plus(bytes a, const bytes &b)
@@ -255,52 +282,54 @@ static bytes everytick(int count, int tempo)
 INSTANTIATE_TEST_SUITE_P(
     check, songs,
     ::testing::Values(
-        filecase{"plain", [] { return song({track(note)}); }, 1},
-        filecase{"conductorandtune", [] { return song({track({0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20}), track(note)}); }, 1},
-        filecase{"runningstatus", [] { return song({track({0x00, 0x90, 0x3c, 0x40, 0x18, 0x3c, 0x00})}); }, 1},
-        filecase{"runningstatusovermeta", [] { return song({track({0x00, 0x90, 0x3c, 0x40, 0x00, 0xff, 0x01, 0x01, 'a', 0x18, 0x3c, 0x00})}); }, 1},
-        filecase{"sysex", [] { return song({track(plus({0x00, 0xf0, 0x02, 0x7e, 0xf7}, note))}); }, 1},
-        filecase{"longdelta", [] { return song({track({0x8f, 0xff, 0xff, 0x7f, 0x90, 0x3c, 0x40})}); }, 1},
-        filecase{"drumnotebelow2", [] { return song({track({0x00, 0x99, 0x01, 0x40, 0x18, 0x89, 0x01, 0x00})}); }, 1},
-        filecase{"latestart", [] { return song({track(note), track(plus({0x83, 0x60}, std::vector<unsigned char>(note.begin() + 1, note.end())))}); }, 1},
+        filecase{"plain", [] { return song({track(note)}); }, plain},
+        filecase{"conductorandtune", [] { return song({track({0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20}), track(note)}); }, plain},
+        filecase{"runningstatus", [] { return song({track({0x00, 0x90, 0x3c, 0x40, 0x18, 0x3c, 0x00})}); }, plain},
+        filecase{"runningstatusovermeta", [] { return song({track({0x00, 0x90, 0x3c, 0x40, 0x00, 0xff, 0x01, 0x01, 'a', 0x18, 0x3c, 0x00})}); }, plain},
+        filecase{"sysex", [] { return song({track(plus({0x00, 0xf0, 0x02, 0x7e, 0xf7}, note))}); }, plain},
+        filecase{"longdelta", [] { return song({track({0x8f, 0xff, 0xff, 0x7f, 0x90, 0x3c, 0x40})}); }, plain},
+        filecase{"drumnotebelow2", [] { return song({track({0x00, 0x99, 0x01, 0x40, 0x18, 0x89, 0x01, 0x00})}); }, plain},
+        filecase{"latestart", [] { return song({track(note), track(plus({0x83, 0x60}, std::vector<unsigned char>(note.begin() + 1, note.end())))}); }, plain},
         // A first time of three bytes, then the end of the track.
-        filecase{"firstdeltaasdrum0x88", [] { return song({{0x99, 0x88, 0x00, 0xff, 0x2f, 0x00}}); }, 0},
-        filecase{"firstdeltaasprogram0x80", [] { return song({track(note), {0xc0, 0x80, 0x00, 0xff, 0x2f, 0x00}}); }, 0},
-        filecase{"firstdeltaasprogram0x7f", [] { return song({{0xc0, 0x7f, 0xff, 0x2f, 0x00}}); }, 1},
-        filecase{"chordswithcontrollers", [] { return song({track(plus(tick0(16 * 40, 0), note))}); }, 1},
-        filecase{"onetickofmanyevents", [] { return song({track(plus(note, tick0(atonce() + 1, 0x20)))}); }, 0},
-        filecase{"onetickloopsintoitsstart", [] { return song({track(plus(tick0(atonce() / 2 + 1, 0), {0x01, 0xb0, 0x07, 0x64}))}); }, 0},
-        filecase{"densebutslow", [] { return song({track(everytick(2000, 0))}, 1193); }, 1},
-        filecase{"densequick", [] { return song({track(everytick(2000, 1000))}, 1193); }, 0},
-        filecase{"nolength", [] { return song({track({})}); }, 0},
-        filecase{"divisionzero", [] { return song({track(note)}, 0); }, 0},
-        filecase{"smpte", [] { return song({track(note)}, 0xe728); }, 0},
-        filecase{"program0x80", [] { return song({track(plus({0x00, 0xc0, 0x80}, note))}); }, 0},
-        filecase{"note0x80", [] { return song({track({0x00, 0x90, 0x80, 0x40, 0x18, 0x80, 0x80, 0x00})}); }, 0},
-        filecase{"velocity0x80", [] { return song({track({0x00, 0x90, 0x3c, 0x80, 0x18, 0x80, 0x3c, 0x00})}); }, 0},
-        filecase{"notebelow2", [] { return song({track({0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00})}); }, 1},
-        filecase{"notebelow2bentup", [] { return song({track({0x00, 0xe0, 0x00, 0x50, 0x00, 0x90, 0x00, 0x40, 0x18, 0x80, 0x00, 0x00})}); }, 1},
-        filecase{"notebelow2otherchannelbent", [] { return song({track({0x00, 0xe1, 0x00, 0x00, 0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00})}); }, 1},
+        filecase{"firstdeltaasdrum0x88", [] { return song({{0x99, 0x88, 0x00, 0xff, 0x2f, 0x00}}); }, "a first time the player misreads as a program or drum"},
+        filecase{"firstdeltaasprogram0x80", [] { return song({track(note), {0xc0, 0x80, 0x00, 0xff, 0x2f, 0x00}}); }, "a first time the player misreads as a program or drum"},
+        filecase{"firstdeltaasprogram0x7f", [] { return song({{0xc0, 0x7f, 0xff, 0x2f, 0x00}}); }, plain},
+        filecase{"chordswithcontrollers", [] { return song({track(plus(tick0(16 * 40, 0), note))}); }, plain},
+        filecase{"onetickofmanyevents", [] { return song({track(plus(note, tick0(atonce() + 1, 0x20)))}); }, "too many events due at once"},
+        filecase{"onetickloopsintoitsstart", [] { return song({track(plus(tick0(atonce() / 2 + 1, 0), {0x01, 0xb0, 0x07, 0x64}))}); }, "too many events due at once"},
+        filecase{"densebutslow", [] { return song({track(everytick(2000, 0))}, 1193); }, plain},
+        filecase{"densequick", [] { return song({track(everytick(2000, 1000))}, 1193); }, "too many events due at once"},
+        filecase{"nolength", [] { return song({track({})}); }, "a song of no length"},
+        filecase{"divisionzero", [] { return song({track(note)}, 0); }, "a time division the player cannot use"},
+        filecase{"smpte", [] { return song({track(note)}, 0xe728); }, "a time division the player cannot use"},
+        filecase{"program0x80", [] { return song({track(plus({0x00, 0xc0, 0x80}, note))}); }, "a note or value above 127"},
+        filecase{"note0x80", [] { return song({track({0x00, 0x90, 0x80, 0x40, 0x18, 0x80, 0x80, 0x00})}); }, "a note or value above 127"},
+        filecase{"velocity0x80", [] { return song({track({0x00, 0x90, 0x3c, 0x80, 0x18, 0x80, 0x3c, 0x00})}); }, "a note or value above 127"},
+        filecase{"notebelow2", [] { return song({track({0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00})}); }, plain},
+        filecase{"notebelow2bentup", [] { return song({track({0x00, 0xe0, 0x00, 0x50, 0x00, 0x90, 0x00, 0x40, 0x18, 0x80, 0x00, 0x00})}); }, plain},
+        filecase{"notebelow2otherchannelbent", [] { return song({track({0x00, 0xe1, 0x00, 0x00, 0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00})}); }, plain},
         filecase{"notebelow2bentdown", [] { return song({track({0x00, 0x90, 0x01, 0x40, 0x18, 0x80, 0x01, 0x00}),
-                                                         track({0x30, 0xe0, 0x7f, 0x3f})}); }, 0},
-        filecase{"noendoftrack", [] { return song({note}); }, 0},
-        filecase{"emptytrack", [] { return song({bytes(), track(note)}); }, 0},
-        filecase{"endbeforetrackend", [] { return song({plus(track(note), note)}); }, 0},
-        filecase{"endwithdata", [] { return song({plus(note, {0x00, 0xff, 0x2f, 0x01, 0x00})}); }, 0},
-        filecase{"cutnote", [] { return song({track({0x00, 0x90, 0x3c})}); }, 0},
-        filecase{"runningstatusfirst", [] { return song({track({0x00, 0x3c, 0x40})}); }, 0},
-        filecase{"fivebytedelta", [] { return song({track({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3c, 0x40})}); }, 0},
-        filecase{"sysexpastend", [] { return song({track(plus({0x00, 0xf0, 0x7f, 0x01}, note))}); }, 0},
-        filecase{"metapastend", [] { return song({track(plus({0x00, 0xff, 0x01, 0x7f, 'a'}, note))}); }, 0},
-        filecase{"shorttempo", [] { return song({track(plus({0x00, 0xff, 0x51, 0x02, 0x07, 0xa1}, note))}); }, 0},
-        filecase{"songposition", [] { return song({track(plus({0x00, 0xf2, 0x00, 0x00}, note))}); }, 0},
-        filecase{"tracklengthpastend", [] { bytes b = song({track(note)}); b[21] += 1; return b; }, 0},
-        filecase{"fewertracks", [] { bytes b = song({track(note)}); b[11] = 2; return b; }, 0},
-        filecase{"33tracks", [] { return song(std::vector<bytes>(33, track(note))); }, 0},
-        filecase{"type2", [] { bytes b = song({track(note)}); b[9] = 2; return b; }, 0},
-        filecase{"longheader", [] { bytes b = song({track(note)}); b[7] = 8; b.insert(b.begin() + 14, {0, 0}); return b; }, 0},
+                                                         track({0x30, 0xe0, 0x7f, 0x3f})}); }, "a melodic note 0 or 1 bent down"},
+        filecase{"noendoftrack", [] { return song({note}); }, "a track with no end-of-track event"},
+        filecase{"emptytrack", [] { return song({bytes(), track(note)}); }, "a track with no end-of-track event"},
+        filecase{"endbeforetrackend", [] { return song({plus(track(note), note)}); }, "an end-of-track event before the track's end"},
+        filecase{"endwithdata", [] { return song({plus(note, {0x00, 0xff, 0x2f, 0x01, 0x00})}); }, "an end-of-track event before the track's end"},
+        filecase{"cutnote", [] { return song({track({0x00, 0x90, 0x3c})}); }, "an event runs past the end of its track"},
+        filecase{"runningstatusfirst", [] { return song({track({0x00, 0x3c, 0x40})}); }, "data bytes before the first event"},
+        filecase{"fivebytedelta", [] { return song({track({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3c, 0x40})}); }, "a time longer than four bytes"},
+        filecase{"sysexpastend", [] { return song({track(plus({0x00, 0xf0, 0x7f, 0x01}, note))}); }, "an event runs past the end of its track"},
+        filecase{"metapastend", [] { return song({track(plus({0x00, 0xff, 0x01, 0x7f, 'a'}, note))}); }, "an event runs past the end of its track"},
+        filecase{"shorttempo", [] { return song({track(plus({0x00, 0xff, 0x51, 0x02, 0x07, 0xa1}, note))}); }, "a tempo of other than three bytes"},
+        filecase{"songposition", [] { return song({track(plus({0x00, 0xf2, 0x00, 0x00}, note))}); }, "a system common or real-time byte in a track"},
+        filecase{"tracklengthpastend", [] { bytes b = song({track(note)}); b[21] += 1; return b; }, "the file ends before its last track"},
+        filecase{"chunkamongtracks", [] { bytes b = song({track(note), track(note)}); b[14] = 'X'; return b; },
+                 "a chunk that is not a track among the tracks"},
+        filecase{"fewertracks", [] { bytes b = song({track(note)}); b[11] = 2; return b; }, "the file ends before its last track"},
+        filecase{"33tracks", [] { return song(std::vector<bytes>(33, track(note))); }, "a song of no tracks or more than 32"},
+        filecase{"type2", [] { bytes b = song({track(note)}); b[9] = 2; return b; }, "only songs of type 0 or 1 are read"},
+        filecase{"longheader", [] { bytes b = song({track(note)}); b[7] = 8; b.insert(b.begin() + 14, {0, 0}); return b; }, "not a MIDI file"},
         filecase{"riff", [] { bytes m = song({track(note)}); bytes b; add(b, "RIFF"); be(b, 0, 4); add(b, "RMID");
-                              chunk(b, "data", m); return b; }, 0}),
+                              chunk(b, "data", m); return b; }, "RIFF-wrapped songs are not read"}),
     casename);
 
 // The game's own files, through the files' own checks, and one refused by each.
@@ -308,16 +337,17 @@ TEST(assets, gamesownfilespass)
 {
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
     for (const char *f : {"gobbledot.bmp", "ball.bmp", "flower.bmp", "heart.bmp"}) {
-        EXPECT_TRUE(plainbitmap(f, 640, 480)) << f;
-        EXPECT_FALSE(plainbitmap(f, 10, 10)) << f << " in a window smaller than it";
-        EXPECT_FALSE(plainsample(f)) << f;
+        EXPECT_STREQ(bitmapfault(f, 640, 480), plain) << f;
+        EXPECT_STREQ(bitmapfault(f, 10, 10), "a bitmap larger than the window") << f;
+        EXPECT_STREQ(samplefault(f), "not a WAV file") << f;
     }
     for (const char *f : {"ouch.wav", "applause.wav", "boing.wav", "cheer.wav"}) {
-        EXPECT_TRUE(plainsample(f)) << f;
-        EXPECT_FALSE(plainsong(f)) << f;
+        EXPECT_STREQ(samplefault(f), plain) << f;
+        EXPECT_STREQ(songfault(f), "not a MIDI file") << f;
     }
-    EXPECT_TRUE(plainsong("tunex.mid"));
-    EXPECT_FALSE(plainbitmap("tunex.mid", 640, 480));
-    EXPECT_FALSE(plainsong("nosuch.mid"));
-    EXPECT_FALSE(plainsong("."));
+    EXPECT_STREQ(songfault("tunex.mid"), plain);
+    EXPECT_STREQ(bitmapfault("tunex.mid", 640, 480), "not a BMP file");
+    // No file to read: nothing to say beyond its name.
+    EXPECT_STREQ(songfault("nosuch.mid"), "");
+    EXPECT_STREQ(songfault("."), "");
 }

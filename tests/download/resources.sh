@@ -2,8 +2,8 @@
 # resources.sh GAMEDIR: the Windows downloads tools/windows.sh left in GAMEDIR
 # say what they are. The program and the installer carry the version, maker,
 # copyright and licence Windows shows in Properties; the program carries a
-# manifest (per-monitor DPI awareness, Windows 7 to 11, no administrator's
-# rights asked); the ZIP holds the licence beside the program, with Windows'
+# manifest (no DPI awareness, so that Windows stretches the window to the
+# player's scale; Windows 7 to 11; no administrator's rights asked); the ZIP holds the licence beside the program, with Windows'
 # line ends. (The installer's licence page and the files it installs are
 # checked under Wine, in tests/wine/download.sh.)
 set -uo pipefail
@@ -43,11 +43,10 @@ xpath() { xmllint --xpath "$1" "$tmp/manifest.xml" 2>/dev/null; }
 check "the manifest is well-formed XML" xmllint --noout "$tmp/manifest.xml"
 check "the manifest asks for no administrator's rights (asInvoker)" \
   [ "$(xpath 'string(//*[local-name()="requestedExecutionLevel"]/@level)')" = asInvoker ]
-dpiaware() {
-  [ "$(xpath 'string(//*[local-name()="dpiAwareness"])')" = "PerMonitorV2, PerMonitor" ] &&
-    [ "$(xpath 'string(//*[local-name()="dpiAware"])')" = true/pm ]
-}
-check "the manifest declares per-monitor DPI awareness (and the older form too)" dpiaware
+# A program that declares itself DPI aware is never stretched: the window
+# would show at 2/3 of its size at a scale of 150%.
+check "the manifest declares no DPI awareness" \
+  [ -z "$(xpath '//*[local-name()="dpiAware" or local-name()="dpiAwareness"]')" ]
 # Windows 7, 8, 8.1 and 10 (which 11 shares).
 for id in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
   1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do

@@ -413,21 +413,28 @@ music_from() {
 
 # An asset file missing, or not what its name says: a box names the file and the
 # folder, letter for letter (the folder's name has a space and letters outside
-# ASCII), and the program ends with status 1 before the welcome box, at once.
+# ASCII), and then why a file that is there was refused; the program ends with
+# status 1 before the welcome box, at once.
 case_faults() {
-  local how=$1 f dir
+  local how=$1 f dir said
   for f in $FILES; do
     dir="$work/Ünïcode data-$f"
     mkdir -p "$dir"
     cp -r "$DATA"/. "$dir"
+    said="Couldn't load $f from $dir"
     case $how in
       missing) rm "$dir/$f" ;;
-      corrupt) echo "This is not what its name says." > "$dir/$f" ;;
+      corrupt) echo "This is not what its name says." > "$dir/$f"
+        case $f in
+          *.bmp) said="$said: not a BMP file" ;;
+          *.wav) said="$said: not a WAV file" ;;
+          *.mid) said="$said: not a MIDI file" ;;
+        esac ;;
     esac
     launch $QUIET "$dir"
     ended 5
     check "$how $f: status 1" [ "$status" = 1 ]
-    check "$how $f: the box names it and its folder" grep -qxF "Couldn't load $f from $dir" "$XMESSAGE_LOG"
+    check "$how $f: the box names it and its folder" grep -qxF "$said" "$XMESSAGE_LOG"
     check "$how $f: no welcome box" lacks "Click OK" "$XMESSAGE_LOG"
     check "$how $f: no signal caught" nosignal
     rm -rf "$dir"

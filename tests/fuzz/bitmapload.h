@@ -7,7 +7,7 @@
 static void loadbitmap(const char *file)
 {
     static BITMAP *window = (fuzzstart(), create_bitmap_ex(8, 640, 480));
-    if (fuzzchecked() && !plainbitmap(file, window->w, window->h))
+    if (fuzzchecked() && bitmapfault(file, window->w, window->h))
         return;
     BITMAP *sprite = load_bitmap(file, NULL);
     if (!sprite)

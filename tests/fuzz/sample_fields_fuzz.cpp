@@ -1,7 +1,8 @@
 // The sample load fed files built chunk by chunk: format chunks of every
 // coding, channel count, rate and depth at their edges, data chunks whose
 // claimed length differs from what follows, other chunks, and the pad byte
-// after an odd length, there or not.
+// after an odd length, there or not. A pad byte 'd' before a chunk named
+// "ata " is what the reader, which skips no pad byte, takes for a "data".
 #include "sampleload.h"
 #include "fields.h"
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fill(in, b, len < 65536 ? len : 65536);
             break;
         default:
-            text(b, in.PickValueInArray({"LIST", "fact", "cue ", "data", "fmt "}));
+            text(b, in.PickValueInArray({"LIST", "fact", "cue ", "data", "fmt ", "ata "}));
             le(b, 0, 4);
             len = in.ConsumeIntegralInRange(0, 64);
             fill(in, b, len);
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         length(in, b, at + 4, b.size() - at - 8);
         if ((b.size() - at) % 2 && in.ConsumeBool())
-            b.push_back(in.ConsumeBool() ? 0 : in.ConsumeIntegral<uint8_t>());  // the pad byte
+            b.push_back((uint8_t)pick(in, {0, 'd'}));  // the pad byte
     }
     if (in.ConsumeIntegralInRange(0, 7) == 0)
         fill(in, b, in.ConsumeIntegralInRange(1, 9));

@@ -8,7 +8,7 @@ static void loadsample(const char *file)
 {
     static int started = (fuzzstart(), 1);
     (void)started;
-    if (fuzzchecked() && !plainsample(file))
+    if (fuzzchecked() && samplefault(file))
         return;
     SAMPLE *s = load_sample(file);
     if (!s)

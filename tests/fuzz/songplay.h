@@ -72,7 +72,7 @@ static void playsong(const char *file)
 {
     static int started = soundstart();
     (void)started;
-    if (fuzzchecked() && !plainsong(file))
+    if (fuzzchecked() && songfault(file))
         return;
     MIDI *song = load_midi(file);
     if (!song)
