@@ -3,7 +3,9 @@
 # (once: a second call only prints the path), checks the original tarball against
 # the .dsc and unpacks it. Prints the unpacked source folder.
 # The Debian patch tarball may be missing from the mirror; the original tarball is
-# all a rebuild needs, so that one failure is tolerated.
+# all a rebuild needs, so that one failure is tolerated. Where apt has no source
+# entry, one for the distribution's mirror is written for the fetch
+# (/etc/apt/sources.list.d/gobbledot-src.sources) and removed after it.
 set -euo pipefail
 dir=$(mkdir -p "${1:?usage: $0 DIR}" && cd "$1" && pwd)
 src=$dir/allegro-4.4.3.1
@@ -12,6 +14,16 @@ if [ -f "$src/.unpacked" ]; then echo "$src"; exit 0; fi
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 list=/etc/apt/sources.list.d/gobbledot-src.sources
+added=
+# An entry this script wrote goes again once the source is fetched (or not), and
+# apt forgets its index, so the machine's apt is left as it was found.
+unlist() {
+  [ -n "$added" ] || return 0
+  "${sudo[@]}" rm -f "$list"
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2 || true
+  added=
+}
+trap unlist EXIT
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
   # The same mirror and suites as the binary packages, for sources.
   "${sudo[@]}" tee "$list" >/dev/null <<'SRC'
@@ -21,11 +33,13 @@ Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
+  added=1
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
 fi
 
 cd "$dir"
 apt-get source -d -qq allegro4.4 >&2 2>"$dir/fetch.log" || true
+unlist
 dsc=$(ls allegro4.4_4.4.3.1-*.dsc 2>/dev/null | head -n1)
 orig=allegro4.4_4.4.3.1.orig.tar.gz
 [ -n "$dsc" ] && [ -f "$orig" ] || { cat "$dir/fetch.log" >&2; echo "could not fetch the library's source" >&2; exit 1; }

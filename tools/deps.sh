@@ -4,30 +4,54 @@
 # `deps.sh windows` for the Windows build (tools/windows.sh).
 set -euo pipefail
 
+# Each group with what it is for; every package here is named by a script or
+# build file of the project (or is a library an unpacked program below needs).
+# Building and playing: the compiler and the library; xmessage (x11-utils) shows
+# the game's message boxes, freepats plays the song.
 play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
-# The Windows build and its runs under Wine.
-windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 icoutils)
-# The song under Wine: a General MIDI synthesiser's library and a small
-# SoundFont for it (the synthesiser's program itself is unpacked below).
+# The Windows build (tools/windows.sh): the cross compiler, patch for the
+# library's changes, NSIS for the installer.
+windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch)
+# The Windows game played under Wine (tests/wine/), also under a window manager.
+wine=(wine wine64 openbox)
+# The song under Wine: the libraries of the synthesiser's program (unpacked
+# below) and a small General MIDI SoundFont for it.
 winesong=(libfluidsynth3 libglib2.0-0 libsdl2-2.0-0 timgm6mb-soundfont)
-# The checks of the Windows downloads: their resources, and the installer's pages read.
-download=(libxml2-utils tesseract-ocr)
+# The checks of the Windows downloads: their resources and manifest, and the
+# installer's pages read off the screen.
+download=(icoutils libxml2-utils tesseract-ocr)
+# The in-process tests.
+unit=(libgtest-dev)
+# The benchmarks: Google Benchmark for a frame's cost, pgrep for the display
+# server whose CPU is measured beside the game's.
+bench=(libbenchmark-dev procps)
+# A virtual display, keys sent to the game's window, screenshots read; a
+# second X client that presses keys (XTEST) and sees pixels change (XDamage).
+display=(xvfb xdotool x11-apps imagemagick libxtst-dev libxdamage-dev)
+# The data files made again (tools/make-assets speaks and mixes the sounds; sox
+# also reads the sound the tests capture), and the Windows resources compiled
+# (tests/assets/resource.sh).
+assets=(espeak-ng sox binutils-mingw-w64-x86-64)
+# The real-time sound cases: PulseAudio and PipeWire servers of the tests' own,
+# their recorders and a reference client beside the game (pacat, aplay), the
+# ALSA plugin to PulseAudio, a session bus for wireplumber, measure.py, and a
+# CPU hog for the loaded case.
+sound=(pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus-daemon
+  alsa-utils python3 stress-ng)
+# A short game under valgrind (tests/memory/).
+memory=(valgrind)
+# The installed game: the desktop entry and metainfo validated.
+install=(desktop-file-utils appstream)
 # The instrumented library and the loaders' fuzzers.
 fuzz=(clang libclang-rt-dev)
 # Files made by common tools, each checked and played by the game (sndfile-programs:
 # libsndfile's converter and tagger, as the editors built on it write WAV).
 tools=(ffmpeg python3-pil python3-mido sndfile-programs)
-# The Debian source package and its checks.
-debian=(debhelper lintian devscripts fakeroot)
-test=("${play[@]}"
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick libfaketime faketime sox
-  libxtst-dev libxdamage-dev
-  espeak-ng binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
-  valgrind procps
-  pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus stress-ng alsa-utils
-  openbox
-  "${windows[@]}" "${winesong[@]}" "${download[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
+# The Debian package built and linted (tests/install/package.sh).
+debian=(debhelper dpkg-dev lintian)
+test=("${play[@]}" "${unit[@]}" "${bench[@]}" "${display[@]}" "${assets[@]}" "${sound[@]}" "${memory[@]}"
+  "${install[@]}" "${windows[@]}" "${wine[@]}" "${winesong[@]}" "${download[@]}" "${fuzz[@]}"
+  "${tools[@]}" "${debian[@]}")
 
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;

@@ -13,6 +13,11 @@ NAME=VALUE figures on one line:
                 every client was held up together;
   shared        with --reference: the silent runs longer than --gap that the
                 reference shares;
+  lost_ms       the length of all silent runs longer than --gap added up: what
+                the player lost of the song;
+  ref_lost_ms   with --reference: the reference's dropouts (10 ms or more)
+                while the game's recording ran, added up: what any client of
+                the server lost then, which the game is not to blame for;
   ref_gaps, ref_longest_ms
                 with --reference: the reference's own silent runs longer than
                 --gap, and its longest;
@@ -23,7 +28,11 @@ NAME=VALUE figures on one line:
                 sound began within 500 ms;
   latency_ms    median time from such a call to its sound at the server;
   resumed_ms    with --resumed (times at which the game was continued after a
-                stop): the longest time from a continue to its sound again.
+                stop): the longest time from a continue to its sound again;
+  resumed_own_ms
+                with --resumed and --reference: the same less what the
+                reference lost from that continue until the game's sound came
+                back, the longest such.
 Runs before the first sound and after the last one are not counted. The time of
 a frame comes from the arrival times of the reads around it.
 """
@@ -128,15 +137,19 @@ def main():
         return
     ms = lambda n: n * 1000.0 / RATE
     long_runs = [(i, n) for i, n in runs if ms(n) > a.gap]
+    lost = sum(ms(n) for _, n in long_runs)
     shared = 0
+    # The two recordings' clocks may each be off by a recorder's delay.
+    slack = 25e6
+    ref_silent = []
+    # What the reference lost between two times (ns), its dropouts clipped to them.
+    ref_lost = lambda t0, t1: sum(max(0.0, min(r1, t1) - max(r0, t0)) for r0, r1 in ref_silent) / 1e6
     if a.reference:
         ref = recording(*a.reference)
         if ref is None or ref[5] is None:
             print("seconds=0 the reference recorded nothing")
             return
         # The tone never rests: a silence of 10 ms or more in it is a dropout.
-        # The two recordings' clocks may each be off by a recorder's delay.
-        slack = 25e6
         ref_silent = [(ref[3](i), ref[3](i + n)) for i, n in ref[7] if ms(n) >= 10]
 
         def sharedrun(i, n):
@@ -153,12 +166,13 @@ def main():
         quietest = min(quietest, 20 * math.log10(rms) if rms > 0 else -200.0)
     out = ["seconds=%.2f" % ((last - first) / RATE),
            "longest_ms=%.1f" % max((ms(n) for _, n in runs), default=0.0),
-           "gaps=%d" % len(long_runs),
+           "gaps=%d" % len(long_runs), "lost_ms=%.1f" % lost,
            "clipped=%d" % clipped, "quietest_db=%.1f" % quietest]
     if a.reference:
         # The reference's own dropouts: what any client of the server suffered.
         ref_long = [ms(n) for _, n in ref[7] if ms(n) > a.gap]
-        out += ["shared=%d" % shared, "ref_gaps=%d" % len(ref_long),
+        out += ["shared=%d" % shared, "ref_lost_ms=%.1f" % ref_lost(ns_at(first), ns_at(last)),
+                "ref_gaps=%d" % len(ref_long),
                 "ref_longest_ms=%.1f" % max((ms(n) for _, n in ref[7]), default=0.0)]
     if a.effects:
         calls = [int(v) for v in open(a.effects).read().split()]
@@ -179,15 +193,20 @@ def main():
         out.append("latency_ms=%s" % ("%.1f" % statistics.median(waits) if waits else "none"))
         out.append("latency_range_ms=%s" % ("%.1f-%.1f" % (min(waits), max(waits)) if waits else "none"))
     if a.resumed:
-        worst = 0.0
+        worst = own = 0.0
         for line in open(a.resumed):
             k = max(0, frame_at(int(line)))
             if k < frames and not loud[k]:
                 try:
-                    worst = max(worst, ms(loud.index(1, k) - k))
+                    wait = ms(loud.index(1, k) - k)
                 except ValueError:
-                    worst = max(worst, ms(frames - k))
+                    wait = ms(frames - k)
+                worst = max(worst, wait)
+                t = ns_at(k)
+                own = max(own, wait - ref_lost(t - slack, t + wait * 1e6 + slack))
         out.append("resumed_ms=%.1f" % worst)
+        if a.reference:
+            out.append("resumed_own_ms=%.1f" % own)
     print(" ".join(out))
 
 

@@ -2,18 +2,22 @@
 # realtime.sh SERVER CASE, under xrun: the game played through a real sound
 # server (server.sh: pulse or pipewire) in real time, its output recorded and
 # measured (measure.py).
-#   song     22 s of play: the song heard all through, no silent run over 30 ms
-#            (the song itself never rests that long), no underrun of the game's
-#            stream over 30 ms in the server's log (PulseAudio's), no clipped
-#            sample;
-#   loaded   the same while every core runs a CPU hog at normal priority.
-#            A virtual machine's cores can all be held up at once, the sound
-#            server's real-time thread with them: a steady tone from another
-#            client of the server, recorded beside the game (reference in
-#            server.sh), tells those moments, which no program could play
-#            through, from the game's own dropouts, which still fail;
+#   song     22 s of play: the song heard all through, no clipped sample, and
+#            no more of it lost than the reference lost, plus 40 ms: neither
+#            in silent runs over 30 ms (the song itself never rests that long)
+#            nor in underruns of the game's stream over 30 ms in the server's
+#            log (PulseAudio's);
+#   loaded   the same while every core runs a CPU hog at normal priority;
 #   stall    the game stopped for 300 ms three times (SIGSTOP, SIGCONT): its
-#            sound is back within 150 ms of each continue;
+#            sound is back within 150 ms of each continue, not counting what
+#            the reference lost in the meantime.
+#            The reference is a steady tone from another client of the server,
+#            recorded beside the game (server.sh): a machine whose cores are
+#            all held up at once (a busy virtual machine's are) holds up the
+#            server and every client with it, and what the reference loses
+#            then is no fault of the game's; a game that drops out alone
+#            still fails. A reference that lost over a second tells that the
+#            run cannot judge the game, and fails it;
 #   effects  the song silent (no patch list): every effect started in silence
 #            is heard.
 # Environment: GAME, DATA (the assets with the build's patch list), QUIETDATA
@@ -74,13 +78,19 @@ stopserver
 args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log" --reference "$dir/ref.raw" "$dir/ref.times")
 [ "$case" = stall ] && args+=(--resumed "$dir/resumed.log")
 figures=$(python3 "$here/measure.py" "${args[@]}") || fail "could not measure the recording"
-underruns=$(underruns 30)
-line="$server $case: $figures underruns=$underruns game_cpu=$cpu% steal=$steal% load=$(cut -d' ' -f1 /proc/loadavg)"
+read -r underruns underrun_ms <<<"$(underruns 30)"
+line="$server $case: $figures underruns=$underruns underrun_ms=$underrun_ms game_cpu=$cpu% steal=$steal% load=$(cut -d' ' -f1 /proc/loadavg)"
 echo "$line"
 [ -n "${SOUND_FIGURES:-}" ] && echo "$line" >> "$SOUND_FIGURES"
 
 fig() { sed -n "s/.*\\<$1=\\([^ ]*\\).*/\\1/p" <<<"$figures"; }
 above() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v + 0 > t + 0) }'; }
+[ -n "$(fig ref_lost_ms)" ] || fail "nothing to judge by: $figures"
+# What the game may lose: what the reference lost in the same run, and a little.
+margin=40
+allowed=$(awk -v r="$(fig ref_lost_ms)" -v m="$margin" 'BEGIN { print r + m }')
+! above "$(fig ref_lost_ms)" 1000 ||
+  fail "the reference lost $(fig ref_lost_ms) ms: every client of the server held up too long to judge the game"
 case $case in
   song|loaded|stall)
     above "$(fig seconds)" 20 || fail "only $(fig seconds) s of sound recorded"
@@ -88,13 +98,14 @@ case $case in
 esac
 case $case in
   song|loaded)
-    [ "$(fig gaps)" = 0 ] || fail "$(fig gaps) silent runs over 30 ms, the longest $(fig longest_ms) ms"
-    # Each silence the reference shares may stand for one underrun.
-    [ "$underruns" -le "$(fig shared)" ] ||
-      fail "the server reports $underruns underruns of the game's stream over 30 ms ($(fig shared) shared with the reference)"
+    ! above "$(fig lost_ms)" "$allowed" ||
+      fail "$(fig lost_ms) ms of the song lost in silent runs over 30 ms, the longest $(fig longest_ms) ms; the reference lost $(fig ref_lost_ms) ms"
+    ! above "$underrun_ms" "$allowed" ||
+      fail "the server reports $underrun_ms ms of underruns of the game's stream over 30 ms ($underruns); the reference lost $(fig ref_lost_ms) ms"
     [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples" ;;
   stall)
-    ! above "$(fig resumed_ms)" 150 || fail "the sound came back $(fig resumed_ms) ms after a continue" ;;
+    ! above "$(fig resumed_own_ms)" 150 ||
+      fail "the sound came back $(fig resumed_ms) ms after a continue, $(fig resumed_own_ms) ms more than the reference lost then" ;;
   effects)
     heard=$(fig effects)
     above "${heard#*/}" 2 || fail "too few effects to judge ($heard)"

@@ -13,7 +13,8 @@
 #       not the game's;
 #   stopserver   stops the recorder and the server;
 #   underruns MS   (pulse) the game's stream's underruns longer than MS, by the
-#       server's log.
+#       server's log: how many, and their milliseconds added up (one still
+#       open at the end counts to the log's last line).
 # PIPEWIRE_ALSA names PipeWire's ALSA plugin (tools/deps.sh unpacks it without
 # installing pipewire-alsa, whose package makes PipeWire every user's default).
 srv_pids=() rec_pids=() stamp_pids=()
@@ -121,9 +122,11 @@ stopserver() {
 }
 
 underruns() {
-  [ "$srv_kind" = pulse ] || { echo 0; return; }
+  [ "$srv_kind" = pulse ] || { echo 0 0; return; }
   awk -v ms="$1" -F'[(|)]' '
-    /Implicit underrun of .ALSA Playback./ { if (!began) began = $2 + 0 }
-    /end of underrun/ && began { if (($2 - began) * 1000 > ms) n++; began = 0 }
-    END { if (began) n++; print n + 0 }' "$srv_dir/server.log"
+    function close_(t) { if ((t - began) * 1000 > ms) { n++; sum += (t - began) * 1000 } began = 0 }
+    /^\(/ { now = $2 + 0 }
+    /Implicit underrun of .ALSA Playback./ { if (!began) began = now }
+    /end of underrun/ && began { close_(now) }
+    END { if (began) close_(now); printf "%d %.0f\n", n, sum }' "$srv_dir/server.log"
 }
