@@ -4,7 +4,8 @@
 # `deps.sh windows` for the Windows build (tools/windows.sh).
 set -euo pipefail
 
-play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
+# libxpresent-dev: the X11 retrace wait sleeps until the display's vertical blank.
+play=(cmake make g++ pkg-config liballegro4-dev libxpresent-dev x11-utils freepats)
 # The Windows build and its runs under Wine.
 windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 icoutils)
 # The song under Wine: a General MIDI synthesiser's library and a small
@@ -18,6 +19,8 @@ fuzz=(clang libclang-rt-dev)
 tools=(ffmpeg python3-pil python3-mido)
 # The Debian source package and its checks.
 debian=(debhelper lintian devscripts fakeroot)
+# The frame rate also benchmarked on a Wayland desktop's X server.
+wayland=(weston xwayland)
 test=("${play[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick libfaketime faketime sox
@@ -26,7 +29,7 @@ test=("${play[@]}"
   valgrind procps
   pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-bin wireplumber dbus stress-ng alsa-utils
   openbox
-  "${windows[@]}" "${winesong[@]}" "${download[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
+  "${wayland[@]}" "${windows[@]}" "${winesong[@]}" "${download[@]}" "${fuzz[@]}" "${tools[@]}" "${debian[@]}")
 
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;
