@@ -15,7 +15,8 @@ build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
 before=${GOBBLEDOT_BEFORE:-}
 data=${GOBBLEDOT_DATA:-$build/data}
-quiet=1767225633  # no ball reaches the hero in 1500 frames (21 s)
+source "$top/tests/harness/seeds.sh"
+quiet=$LONGQUIET
 
 if [ "${1:-}" = --rounds ]; then
   rounds=$2 presses=$3

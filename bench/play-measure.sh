@@ -39,8 +39,9 @@ data=${GOBBLEDOT_DATA:-$build/data}
 secs=${SECS:-10}
 fixedtime=$build/tests/harness/libfixedtime.so
 framecount=$build/bench/libframecount.so
-quiet=1767225633  # no ball reaches the hero in 1500 frames (21 s)
-quick=1767225613  # a ball reaches the hero in frame 3: game over
+source "$top/tests/harness/seeds.sh"
+quiet=$LONGQUIET
+quick=$QUICKOVER
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 counts() { od -An -t d8 -N16 "$1" 2>/dev/null || echo "0 0"; }

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# pace.sh CASE: the pace of the real game in a real window, counted against the
+# display's own vertical blank for that window (X Present), as e2etool pace
+# reads it from outside: every vblank the server reports, and every new frame
+# that lands on the window (XDamage). Run under tests/harness/xrun; needs GAME,
+# TOOL (e2etool), FIXEDTIME, DOUBLE (presentdouble) and DATA.
+#   onepervblank  10 s of play: one frame a vblank;
+#   late          the game held up now and then: a late frame waits for the
+#                 next vblank, never two frames in one;
+#   withheld      no vblank answered for 2 s: the game plays on at the
+#                 library's tick, then goes back to the vblank;
+#   nopresent     a server without Present: the library's tick;
+#   hidden        the window unmapped, its vblanks withheld or not: ESC still
+#                 quits within a second.
+set -uo pipefail
+case_=${1:?usage: pace.sh CASE}
+: "${GAME:?}" "${TOOL:?}" "${FIXEDTIME:?}" "${DOUBLE:?}" "${DATA:?}" "${XRUN_DIR:?run me under xrun}"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../harness/game.sh"
+source "$here/../harness/seeds.sh"
+
+failed=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failed=1; fi
+}
+# within A OP B: awk's comparison of two numbers or sums of them.
+within() { awk "BEGIN { exit !(($1) $2 ($3)) }"; }
+
+# Frames never shown and vblanks with no new frame may each be 1% of the
+# vblanks. On a busy machine a game woken late misses a vblank now and then,
+# and Xvfb counts a vblank as come half way to it: SLACK more of each.
+SLACK=${PACE_SLACK:-3}
+most() { echo $((V / 100 + SLACK)); }
+
+# play [VAR=VALUE...]: starts the game, with the seed under which no ball
+# reaches the hero for 25 s and the environment given, and waits until it
+# plays; sets pid, wid and win (the window the game draws in).
+play() {
+  mkdir -p "$XRUN_DIR/home"
+  (cd "$DATA" && exec env HOME="$XRUN_DIR/home" LD_PRELOAD="$FIXEDTIME${PRELOAD:+:$PRELOAD}" \
+     GOBBLEDOT_TIME="$LONGQUIET" "$@" "$GAME") >"$XRUN_DIR/out" 2>&1 &
+  pid=$!
+  wid=$(gamewindow "$pid") || { echo "FAIL: no game window"; cat "$XRUN_DIR/out"; exit 1; }
+  win=$(xwininfo -children -id "$wid" | awk '/^ +0x/ { print $1; exit }')
+  sleep 1
+}
+
+# pace SECS: counts over SECS; sets V (vblanks), F (frames), U (frames never
+# shown) and I (vblanks with no new frame).
+pace() {
+  local out
+  out=$("$TOOL" pace "$win" "$1")
+  echo "  over $1 s: $out"
+  read -r _ V _ F _ U _ I <<< "$out"
+}
+
+# ends SECS: whether the game ends within SECS of ESC pressed.
+ends() {
+  local i
+  xdotool keydown --window "$wid" Escape
+  for ((i = 0; i < $1 * 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return; }
+    sleep 0.01
+  done
+  return 1
+}
+
+quit() { quitgame "$pid" "$wid" >/dev/null; }
+
+case_onepervblank() {
+  play
+  pace 10
+  check "frames never shown: $U, at most $(most)" within "$U" "<=" "$(most)"
+  check "vblanks with no new frame: $I, at most $(most)" within "$I" "<=" "$(most)"
+  quit
+}
+
+# Held up at random moments, 20 times for 30 ms: each time a vblank or two go
+# by with no frame, and the frame drawn late must not be followed by another
+# before the next vblank.
+case_late() {
+  play
+  (for _ in $(seq 20); do
+     sleep "0.$((RANDOM % 200 + 100))"
+     kill -STOP "$pid"; sleep 0.03; kill -CONT "$pid"
+   done) &
+  local holder=$!
+  pace 6
+  wait "$holder"
+  check "frames never shown: $U, at most $(most)" within "$U" "<=" "$(most)"
+  check "and the game went on: $F frames in $V vblanks" within "$F" ">=" "$V * 0.8"
+  quit
+}
+
+case_withheld() {
+  PRELOAD=$DOUBLE play GOBBLEDOT_WITHHOLD="$XRUN_DIR/withhold"
+  touch "$XRUN_DIR/withhold"
+  sleep 0.5
+  echo "vblanks withheld:"
+  pace 1.5
+  # The library's 70 ticks a second against the display's 60.
+  check "the game plays on at the library's tick: $F frames in $V vblanks" within "$F" ">=" "$V * 1.08"
+  rm "$XRUN_DIR/withhold"
+  sleep 0.5
+  echo "vblanks answered again:"
+  pace 5
+  check "back on the vblank: frames never shown $U, at most $(most)" within "$U" "<=" "$(most)"
+  check "vblanks with no new frame: $I, at most $(most)" within "$I" "<=" "$(most)"
+  quit
+}
+
+case_nopresent() {
+  PRELOAD=$DOUBLE play GOBBLEDOT_NOPRESENT=1
+  pace 5
+  check "the library's tick: $F frames in $V vblanks, 70 to 60" \
+    within "$F" ">=" "$V * 1.08" && check "and no faster" within "$F" "<=" "$V * 1.25"
+  quit
+}
+
+case_hidden() {
+  local withheld
+  for withheld in no yes; do
+    PRELOAD=$DOUBLE play GOBBLEDOT_WITHHOLD="$XRUN_DIR/withhold"
+    [ "$withheld" = yes ] && touch "$XRUN_DIR/withhold"
+    xdotool windowunmap --sync "$wid"
+    sleep 1
+    check "hidden, vblanks withheld: $withheld; ESC quits within a second" ends 1
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    rm -f "$XRUN_DIR/withhold"
+  done
+}
+
+case $case_ in
+  onepervblank | late | withheld | nopresent | hidden) "case_$case_" ;;
+  *) echo "unknown case $case_" >&2; exit 2 ;;
+esac
+[ "$failed" = 0 ] && echo "pace $case_: passed" || echo "pace $case_: FAILED"
+exit "$failed"
