@@ -28,11 +28,12 @@ check() {
 # within A OP B: awk's comparison of two numbers or sums of them.
 within() { awk "BEGIN { exit !(($1) $2 ($3)) }"; }
 
-# Frames never shown and vblanks with no new frame may each be 1% of the
-# vblanks. On a busy machine a game woken late misses a vblank now and then,
-# and Xvfb counts a vblank as come half way to it: SLACK more of each.
-SLACK=${PACE_SLACK:-3}
-most() { echo $((V / 100 + SLACK)); }
+# Frames never shown may be 1% of the vblanks, and 3 more; vblanks with no new
+# frame 5%. A game woken late on a busy machine misses a vblank now and then:
+# beside stress-ng --cpu 15 it missed 0.7-3.2% of them, and drew never more
+# than one frame too many in 600 vblanks.
+mostunseen() { echo $((V / 100 + 3)); }
+mostidle() { echo $((V / 20)); }
 
 # play [VAR=VALUE...]: starts the game, with the seed under which no ball
 # reaches the hero for 25 s and the environment given, and waits until it
@@ -72,8 +73,8 @@ quit() { quitgame "$pid" "$wid" >/dev/null; }
 case_onepervblank() {
   play
   pace 10
-  check "frames never shown: $U, at most $(most)" within "$U" "<=" "$(most)"
-  check "vblanks with no new frame: $I, at most $(most)" within "$I" "<=" "$(most)"
+  check "frames never shown: $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
+  check "vblanks with no new frame: $I, at most $(mostidle)" within "$I" "<=" "$(mostidle)"
   quit
 }
 
@@ -89,7 +90,7 @@ case_late() {
   local holder=$!
   pace 6
   wait "$holder"
-  check "frames never shown: $U, at most $(most)" within "$U" "<=" "$(most)"
+  check "frames never shown: $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
   check "and the game went on: $F frames in $V vblanks" within "$F" ">=" "$V * 0.8"
   quit
 }
@@ -106,8 +107,8 @@ case_withheld() {
   sleep 0.5
   echo "vblanks answered again:"
   pace 5
-  check "back on the vblank: frames never shown $U, at most $(most)" within "$U" "<=" "$(most)"
-  check "vblanks with no new frame: $I, at most $(most)" within "$I" "<=" "$(most)"
+  check "back on the vblank: frames never shown $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
+  check "vblanks with no new frame: $I, at most $(mostidle)" within "$I" "<=" "$(mostidle)"
   quit
 }
 
