@@ -78,20 +78,21 @@ case_onepervblank() {
   quit
 }
 
-# Held up at random moments, 20 times for 30 ms: each time a vblank or two go
-# by with no frame, and the frame drawn late must not be followed by another
-# before the next vblank.
+# Held up at random moments, 60 times for 20-60 ms: each time a vblank or more
+# go by with no frame, and the frame drawn late must not be followed by another
+# before the next vblank (Xvfb answers a request for a vblank already gone by at
+# once about every other time).
 case_late() {
   play
-  (for _ in $(seq 20); do
-     sleep "0.$((RANDOM % 200 + 100))"
-     kill -STOP "$pid"; sleep 0.03; kill -CONT "$pid"
+  (for _ in $(seq 60); do
+     sleep "$(printf 0.%03d $((RANDOM % 70 + 50)))"
+     kill -STOP "$pid"; sleep "$(printf 0.%03d $((RANDOM % 40 + 20)))"; kill -CONT "$pid"
    done) &
   local holder=$!
-  pace 6
+  pace 8
   wait "$holder"
   check "frames never shown: $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
-  check "and the game went on: $F frames in $V vblanks" within "$F" ">=" "$V * 0.8"
+  check "and the game went on: $F frames in $V vblanks" within "$F" ">=" "$V / 2"
   quit
 }
 
