@@ -2,7 +2,7 @@
 # bench/latency.sh [ROUNDS] [PRESSES]: from an arrow key pressed to the hero's
 # first moved pixels on the screen, for the real game on a virtual display
 # (tests/harness/xrun), PRESSES presses (default 150) at random phases of the
-# retrace in each of ROUNDS rounds (default 3), measured by bench/keylatency.cpp
+# vblank in each of ROUNDS rounds (default 3), measured by bench/keylatency.cpp
 # (an XTEST key client and an XDamage watcher). GOBBLEDOT_BEFORE names another
 # build of the game to measure beside this one, the order alternating from round
 # to round. Prints, per game, min / median / p90 / max over every press, and the

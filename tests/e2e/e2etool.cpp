@@ -25,6 +25,9 @@
 //                                     (XDamage), those that landed in a vblank interval
 //                                     after another (never shown), and the vblanks
 //                                     with no new frame
+//   e2etool msc WID                   the display's vblank count for the window now
+#include "../harness/vblanks.h"
+
 #include <allegro.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -464,6 +467,12 @@ int main(int argc, char **argv)
         for (size_t i = from; i < to; i++)
             sum += (c.left[i] * c.left[i] + c.right[i] * c.right[i]) / 2;
         printf("%.5f\n", to > from ? std::sqrt(sum / (to - from)) : 0.0);
+    } else if (cmd == "msc") {
+        need(2);
+        long long m = vblanksnow((Window)strtoul(a[1].c_str(), nullptr, 0));
+        if (m < 0)
+            die("no vblank count for the window");
+        printf("%lld\n", m);
     } else if (cmd == "pace") {
         need(3);
         pace((Window)strtoul(a[1].c_str(), nullptr, 0), atof(a[2].c_str()));
