@@ -6,39 +6,18 @@
 //                            finds them), rest() only;
 //   gobbledot_floor display  the song, and at every retrace seven 34x34 boxes
 //                            and the score line copied to the screen and
-//                            flushed: showing frames, with none composed.
-#include <allegro.h>
-#include <allegro/internal/aintern.h>  // _vsync_speed
+//                            flushed: showing frames, with none composed,
+//                            each followed by the game's own retrace wait
+//                            (the display's vblank, or the library's tick).
+#include "gobbledot.h"  // the game's own retrace wait (platform_x11.cpp)
+
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-
-static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t ticked = PTHREAD_COND_INITIALIZER;
-static int ticks;
-
-// The retrace slept on as the game sleeps on it.
-static void tick()
-{
-    pthread_mutex_lock(&lock);
-    ticks++;
-    pthread_cond_signal(&ticked);
-    pthread_mutex_unlock(&lock);
-}
-
-static void sleepretrace()
-{
-    pthread_mutex_lock(&lock);
-    int seen = ticks;
-    while (ticks == seen)
-        pthread_cond_wait(&ticked, &lock);
-    pthread_mutex_unlock(&lock);
-}
 
 int main(int argc, char **argv)
 {
@@ -58,6 +37,8 @@ int main(int argc, char **argv)
         return 1;
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
         return 1;
+    if (display)
+        platformwindow();
     clear_bitmap(screen);
     play_midi(music, 1);
     if (!display) {
@@ -67,7 +48,7 @@ int main(int argc, char **argv)
     }
     BITMAP *buffer = create_bitmap(SCREEN_W, SCREEN_H);
     clear_to_color(buffer, 15);
-    install_int_ex(tick, _vsync_speed);
+    startretrace();
     for (int frame = 0; !key[KEY_ESC]; frame++) {
         for (int i = 0; i < 7; i++) {
             int x = 40 + 80 * i + frame % 20, y = 60 + 50 * i;
@@ -78,7 +59,7 @@ int main(int argc, char **argv)
         XLOCK();
         XFlush(_xwin.display);
         XUNLOCK();
-        sleepretrace();
+        waitretrace();
     }
     return 0;
 }

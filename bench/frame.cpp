@@ -1,9 +1,12 @@
 // What one frame of the game costs, piece by piece, measured side by side
 // (repetitions interleaved) so that the ratios hold on a busy machine; then a
 // summary: composition against the memset+memcpy floor, and the frame rate
-// against the library's retrace rate. Needs a display and the data files in
+// against the display's vblanks. Needs a display and the data files in
 // the working directory, like the game: see the README.
 #include "gobbledot.h"
+#include "../tests/harness/vblanks.h"
+
+#include <xalleg.h>
 
 #include <benchmark/benchmark.h>
 
@@ -75,10 +78,11 @@ static void blit_to_screen(benchmark::State &state)
 }
 BENCHMARK(blit_to_screen);
 
-// As gameloop() plays: rules, composition, retrace wait and copy.
+// As gameloop() plays: rules, composition, retrace wait and copy, against the
+// display's vblanks for the window.
 static void whole_frame(benchmark::State &state)
 {
-    int retraces = retrace_count;
+    int64_t vblanks = vblanksnow(_xwin.window);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         playframe();
@@ -86,7 +90,7 @@ static void whole_frame(benchmark::State &state)
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["frames/s"] = state.iterations() / secs;
-    state.counters["retraces/s"] = (retrace_count - retraces) / secs;
+    state.counters["vblanks/s"] = (vblanksnow(_xwin.window) - vblanks) / secs;
 }
 BENCHMARK(whole_frame)->UseRealTime()->MinTime(2.0);
 
@@ -155,8 +159,8 @@ int main(int argc, char **argv)
     if (k.runs.count("blit_to_screen"))
         printf("blit to the window: %.1f us of the game's CPU\n", figure(k, "blit_to_screen"));
     if (k.runs.count("whole_frame")) {
-        double fps = figure(k, "whole_frame", "frames/s"), rps = figure(k, "whole_frame", "retraces/s");
-        printf("frame rate %.2f/s, retrace rate %.2f/s: %+.2f%% (target: within 2%%)\n", fps, rps,
+        double fps = figure(k, "whole_frame", "frames/s"), rps = figure(k, "whole_frame", "vblanks/s");
+        printf("frame rate %.2f/s, the display's vblanks %.2f/s: %+.2f%% (target: within 2%%)\n", fps, rps,
                (fps / rps - 1) * 100);
     }
     benchmark::Shutdown();

@@ -4,7 +4,7 @@
 // of the X server besides the game: one presses the key through XTEST (the
 // pointer over the window, so the event goes there as a real key would), the
 // other watches the window through XDamage and reads the hero's place back
-// with XGetImage. Each press waits a random part of a retrace first, so the
+// with XGetImage. Each press waits a random part of a vblank first, so the
 // presses fall at every phase of the game's frame; the key is let go as soon
 // as the hero has moved, and left and right take turns. Prints one delay a
 // line in milliseconds, "missed" for a press the hero did not answer within
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     XSync(eyes, False);
     KeyCode right = XKeysymToKeycode(keys, XK_Right), left = XKeysymToKeycode(keys, XK_Left);
     std::mt19937 rng(12345);
-    std::uniform_real_distribution<double> phase(0.0, 1000.0 / 70);
+    std::uniform_real_distribution<double> phase(0.0, 1000.0 / 60);  // a vblank of Xvfb's 60 Hz
     struct pollfd pfd = {ConnectionNumber(eyes), POLLIN, 0};
 
     for (int i = 0; i < presses; i++) {

@@ -2,7 +2,7 @@
 # bench/latency.sh [ROUNDS] [PRESSES]: from an arrow key pressed to the hero's
 # first moved pixels on the screen, for the real game on a virtual display
 # (tests/harness/xrun), PRESSES presses (default 150) at random phases of the
-# retrace in each of ROUNDS rounds (default 3), measured by bench/keylatency.cpp
+# vblank in each of ROUNDS rounds (default 3), measured by bench/keylatency.cpp
 # (an XTEST key client and an XDamage watcher). GOBBLEDOT_BEFORE names another
 # build of the game to measure beside this one, the order alternating from round
 # to round. Prints, per game, min / median / p90 / max over every press, and the
@@ -15,7 +15,8 @@ build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
 before=${GOBBLEDOT_BEFORE:-}
 data=${GOBBLEDOT_DATA:-$build/data}
-quiet=1767225633  # no ball reaches the hero in 1500 frames (21 s)
+source "$top/tests/harness/seeds.sh"
+quiet=$LONGQUIET
 
 if [ "${1:-}" = --rounds ]; then
   rounds=$2 presses=$3

@@ -6,8 +6,9 @@
 #   - floor: the library's sleeping floor (bench/floor.cpp: a window with
 #     keyboard, timer and sound, then rest() only);
 #   - song: the song floor, the same window playing the song;
-#   - display: the display floor, the song and, at every retrace, seven
-#     34x34 boxes and the score line copied and flushed, nothing composed;
+#   - display: the display floor, the song and, at every retrace (the game's
+#     own wait), seven 34x34 boxes and the score line copied and flushed,
+#     nothing composed;
 #   - play: SECS seconds of play with no key held and the song playing through
 #     the captured card, with a seed under which no ball reaches the hero for
 #     well over that time;
@@ -18,9 +19,9 @@
 # the spread (min / median / max) of the game's and the X server's CPU use over
 # SECS (share of one core), each and summed, as ratios to the same round's
 # floor (play to the display floor, the game-over screen to the song floor,
-# the floors to the sleeping one); the frame rate against the library's
-# retrace rate (bench/framecount.cpp counts both from inside the game); the
-# peak resident memory (VmHWM); and the time from launch to the welcome box.
+# the floors to the sleeping one); the frame rate (bench/framecount.cpp counts
+# the frames from inside the game) against the display's vblanks for the
+# game's window (e2etool msc, from outside); the peak resident memory (VmHWM); and the time from launch to the welcome box.
 # Then, on the same display, the delay from a frame's copy to its pixels on the
 # X server (bench/delivery.cpp).
 # The seeds are checked first by replaying those games with the game's own code
@@ -39,16 +40,18 @@ data=${GOBBLEDOT_DATA:-$build/data}
 secs=${SECS:-10}
 fixedtime=$build/tests/harness/libfixedtime.so
 framecount=$build/bench/libframecount.so
-quiet=1767225633  # no ball reaches the hero in 1500 frames (21 s)
-quick=1767225613  # a ball reaches the hero in frame 3: game over
+tool=$build/tests/e2e/e2etool
+source "$top/tests/harness/seeds.sh"
+quiet=$LONGQUIET
+quick=$QUICKOVER
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 counts() { od -An -t d8 -N16 "$1" 2>/dev/null || echo "0 0"; }
 
 # One scene, on the display xrun gave us: prints
-# "startup_ms game_% x_% frames_per_s retraces_per_s hwm_kB".
+# "startup_ms game_% x_% frames_per_s vblanks_per_s hwm_kB".
 scene() {
-  local prog=$1 scene=$2 seed=${3:-} pid start boxed=0 wid g0 x0 t0 g1 x1 t1 f0 r0 f1 r1 hwm
+  local prog=$1 scene=$2 seed=${3:-} pid start boxed=0 wid win g0 x0 t0 g1 x1 t1 f0 r0 f1 r1 hwm
   local frames=$XRUN_DIR/frames
   : > "$XMESSAGE_LOG"
   rm -f "$frames"
@@ -68,12 +71,15 @@ scene() {
   fi
   # The floor's window has the library's class, the game's its own.
   wid=$(xdotool search --sync --class 'gobbledot|allegro' | head -n1)
+  win=$(xwininfo -children -id "$wid" | awk '/^ +0x/ { print $1; exit }')
   sleep "$([ "$scene" = over ] && echo 2 || echo 1)"  # settled; the game over shown
-  read -r f0 r0 <<< "$(counts "$frames")"
+  read -r f0 _ <<< "$(counts "$frames")"
+  r0=$("$tool" msc "$win")
   g0=$(ticks "$pid") x0=$(ticks "$xvfb") t0=$(date +%s.%N)
   sleep "$secs"
   g1=$(ticks "$pid") x1=$(ticks "$xvfb") t1=$(date +%s.%N)
-  read -r f1 r1 <<< "$(counts "$frames")"
+  r1=$("$tool" msc "$win")
+  read -r f1 _ <<< "$(counts "$frames")"
   hwm=$(awk '/^VmHWM:/{print $2}' "/proc/$pid/status")
   xdotool keydown --window "$wid" Escape
   wait "$pid" || true
@@ -115,7 +121,7 @@ runs=${1:-3}
 if [ "${GOBBLEDOT_NOBUILD:-0}" != 1 ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGOBBLEDOT_BENCH=ON >/dev/null
   cmake --build "$build" -j"$(nproc)" --target gobbledot gobbledot_data gobbledot_seeds fixedtime \
-    gobbledot_floor framecount gobbledot_delivery >/dev/null
+    gobbledot_floor framecount gobbledot_delivery e2etool >/dev/null
 fi
 xrun=$top/tests/harness/xrun
 
@@ -159,8 +165,8 @@ echo "$out" | awk '
       printf "  game + X (%% of a core):      %s   x floor: %s\n", spread(sum, k, "%.2f"), spread(rs, k, "%.2f")
       if (p[2] == "play") {
         printf "  frames/s:                    %s\n", spread(fps, k, "%.2f")
-        printf "  retraces/s (the library):    %s\n", spread(rps, k, "%.2f")
-        printf "  frames against retraces (%%): %s\n", spread(dev, k, "%+.2f") }
+        printf "  vblanks/s (the display):     %s\n", spread(rps, k, "%.2f")
+        printf "  frames against vblanks (%%):  %s\n", spread(dev, k, "%+.2f") }
       printf "  peak RSS (kB):               %s\n", spread(hwm, k, "%d")
       if (p[1] != "floor")
         printf "  launch to welcome box (ms):  %s\n", spread(start, k, "%.1f") }
@@ -168,5 +174,5 @@ echo "$out" | awk '
     for (i = 1; i <= nd; i++) print "  " delivery[i] }'
 echo
 echo "targets (now): play, game + X at most 1.05 x the display floor; game over at most 1.05 x"
-echo "the song floor; frames within 0.5% of the retrace rate; peak RSS under 16 MB (16384 kB);"
+echo "the song floor; frames within 0.5% of the display's vblanks; peak RSS under 16 MB (16384 kB);"
 echo "delivery no slower than before"

@@ -6,9 +6,10 @@ set -euo pipefail
 
 # Each group with what it is for; every package here is named by a script or
 # build file of the project (or is a library an unpacked program below needs).
-# Building and playing: the compiler and the library; xmessage (x11-utils) shows
-# the game's message boxes, freepats plays the song.
-play=(cmake make g++ pkg-config liballegro4-dev x11-utils freepats)
+# Building and playing: the compiler and the library; libxpresent-dev for the
+# X11 retrace wait, which sleeps until the display's vertical blank; xmessage
+# (x11-utils) shows the game's message boxes, freepats plays the song.
+play=(cmake make g++ pkg-config liballegro4-dev libxpresent-dev x11-utils freepats)
 # The Windows build (tools/windows.sh): the cross compiler, patch for the
 # library's changes, NSIS for the installer.
 windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch)
@@ -49,9 +50,11 @@ fuzz=(clang libclang-rt-dev)
 tools=(ffmpeg python3-pil python3-mido sndfile-programs)
 # The Debian package built and linted (tests/install/package.sh).
 debian=(debhelper dpkg-dev lintian)
+# The frame rate also benchmarked on a Wayland desktop's X server (bench/pace.sh).
+wayland=(weston xwayland)
 test=("${play[@]}" "${unit[@]}" "${bench[@]}" "${display[@]}" "${assets[@]}" "${sound[@]}" "${memory[@]}"
   "${install[@]}" "${windows[@]}" "${wine[@]}" "${winesong[@]}" "${download[@]}" "${fuzz[@]}"
-  "${tools[@]}" "${debian[@]}")
+  "${tools[@]}" "${debian[@]}" "${wayland[@]}")
 
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;

@@ -19,9 +19,23 @@
 //   e2etool sound CAPTURE WAV         "T NCC LEFT RIGHT" of every place the sample is heard
 //                                     (seconds, match, gain in each channel)
 //   e2etool loudness CAPTURE FROM TO  RMS of the capture between two times (seconds)
+//   e2etool pace WID SECS             "vblanks V frames F unseen U idle I": over SECS of
+//                                     the live window WID, the display's vblanks for it
+//                                     (X Present), the frames that landed on it
+//                                     (XDamage), those that landed in a vblank interval
+//                                     after another (never shown), and the vblanks
+//                                     with no new frame
+//   e2etool msc WID                   the display's vblank count for the window now
+#include "../harness/vblanks.h"
+
 #include <allegro.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xpresent.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -272,6 +286,72 @@ void findsound(const Stereo &cap, const std::vector<float> &s)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The pace of a live window, against the display's own vblanks.
+// ---------------------------------------------------------------------------
+// The vblanks are asked for ahead, each by its number, so that the server puts
+// each in the event stream at its moment however late this tool reads; every
+// new frame comes in that same stream as one damage report (the game sends a
+// frame's copies in one go), and its damage is taken away at once, so that the
+// next frame reports again. The game's own answers come here too (every client
+// that listens on a window hears them all), and a vblank begins at the first
+// answer that tells it, the game's or this tool's: Xvfb times each request on a
+// timer of its own, a millisecond apart, and a game woken by its own answer
+// draws at once.
+void pace(Window w, double secs)
+{
+    Display *d = XOpenDisplay(nullptr);
+    int op, ev, err, dev, derr;
+    if (!d || !XPresentQueryExtension(d, &op, &ev, &err) || !XDamageQueryExtension(d, &dev, &derr))
+        die("no display with Present and Damage");
+    const uint32_t mine = 0xf0000000u;
+    const uint64_t ahead = 8;
+    XPresentSelectInput(d, w, PresentCompleteNotifyMask);
+    Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+    XPresentNotifyMSC(d, w, mine, 0, 0, 0);  // answered at once with the vblank count now
+    XFlush(d);
+    uint64_t first = 0, last = 0, asked = 0;
+    long frames = 0, inthis = 0, unseen = 0, idle = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!XPending(d)) {
+            struct pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+            poll(&fd, 1, 100);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == dev + XDamageNotify) {
+            XDamageSubtract(d, damage, None, None);
+            XFlush(d);
+            frames += first != 0;
+            inthis++;
+        } else if (e.type == GenericEvent && e.xcookie.extension == op && XGetEventData(d, &e.xcookie)) {
+            auto *c = (XPresentCompleteNotifyEvent *)e.xcookie.data;
+            if (e.xcookie.evtype == PresentCompleteNotify && (first || c->serial_number == mine)) {
+                if (!first) {
+                    first = last = asked = c->msc;
+                    inthis = 0;
+                }
+                // Each vblank closes the interval before it.
+                for (; last < c->msc; last++) {
+                    idle += inthis == 0;
+                    unseen += inthis > 1 ? inthis - 1 : 0;
+                    inthis = 0;
+                }
+                for (; asked < last + ahead; asked++)
+                    XPresentNotifyMSC(d, w, mine + 1, asked + 1, 0, 0);
+                XFlush(d);
+            }
+            XFreeEventData(d, &e.xcookie);
+        }
+    }
+    if (!first)
+        die("no vblank came for the window");
+    printf("vblanks %llu frames %ld unseen %ld idle %ld\n", (unsigned long long)(last - first), frames, unseen, idle);
+    XCloseDisplay(d);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -387,6 +467,15 @@ int main(int argc, char **argv)
         for (size_t i = from; i < to; i++)
             sum += (c.left[i] * c.left[i] + c.right[i] * c.right[i]) / 2;
         printf("%.5f\n", to > from ? std::sqrt(sum / (to - from)) : 0.0);
+    } else if (cmd == "msc") {
+        need(2);
+        long long m = vblanksnow((Window)strtoul(a[1].c_str(), nullptr, 0));
+        if (m < 0)
+            die("no vblank count for the window");
+        printf("%lld\n", m);
+    } else if (cmd == "pace") {
+        need(3);
+        pace((Window)strtoul(a[1].c_str(), nullptr, 0), atof(a[2].c_str()));
     } else {
         die("unknown command " + cmd);
     }

@@ -3,13 +3,15 @@
 // player's keyboard would. One case a run (the loop ends with the library):
 //   loop_test overwaits  the last life lost in a frame of play: the game-over
 //                        lines show, and the screen tests its keys once a
-//                        retrace, not over and over (its passes are counted
-//                        by a hardware watchpoint on ESC's entry of key[]);
+//                        vblank of the display, not over and over (its passes
+//                        are counted by a hardware watchpoint on ESC's entry
+//                        of key[]);
 //   loop_test spaceheld  SPACE down as the last life goes: the lines never
 //                        show, and a new game starts;
 //   loop_test escheld    ESC down as the game-over screen opens: the lines
 //                        never show, and the program ends.
 #include "gobbledot.h"
+#include "../harness/vblanks.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -144,7 +146,7 @@ int main(int argc, char **argv)
 
     int fd = -1;
     long long passes = 0;
-    int retraces = 0;
+    int64_t vblanks = 0;
     std::thread watcher;
     if (c == "overwaits") {
         fd = watchesc();
@@ -158,10 +160,11 @@ int main(int argc, char **argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (shown) {
                 long long p0 = count(fd);
-                int r0 = retrace_count;
+                int64_t v0 = vblanksnow(_xwin.window);
                 std::this_thread::sleep_for(std::chrono::seconds(2));
                 passes = count(fd) - p0;
-                retraces = retrace_count - r0;
+                vblanks = vblanksnow(_xwin.window) - v0;
+                check(v0 >= 0 && vblanks > 0, "the display tells the window's vblanks");
             }
             check(shown, "the game-over lines show once the last life is lost");
             press(XK_Escape, true);
@@ -186,9 +189,9 @@ int main(int argc, char **argv)
     press(XK_space, false);
 
     if (c == "overwaits") {
-        printf("%lld passes of the game-over screen in %d retraces\n", passes, retraces);
-        check(passes <= retraces + 2, "no more than one key test a retrace");
-        check(passes >= retraces / 2, "and the screen goes on testing its keys");
+        printf("%lld passes of the game-over screen in %lld vblanks\n", passes, (long long)vblanks);
+        check(passes <= vblanks + 2, "no more than one key test a vblank");
+        check(passes >= vblanks / 2, "and the screen goes on testing its keys");
     } else if (c == "spaceheld") {
         check(newgames >= 1, "a new game starts");
         check(newgames >= 1 && !linesatnewgame, "no game-over lines before it");

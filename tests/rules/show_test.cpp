@@ -1,7 +1,8 @@
 // Showing frames: what reaches the X server as each frame is shown is what a
 // copy of the whole back buffer would have put there, and one frame is shown
-// a retrace.
+// a vblank.
 #include "world.h"
+#include "../harness/vblanks.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -184,17 +185,18 @@ TEST(show, everyframeaswhole)
     unsetenv("GOBBLEDOT_TIME");
 }
 
-// As many frames as the library counts retraces over two seconds: not one a
-// tick of an interrupt faster than the retrace, nor one every other retrace.
-TEST(show, oneframearetrace)
+// As many frames as the display has vblanks for the window over two seconds:
+// not one a tick of the library's 70 Hz, nor one every other vblank.
+TEST(show, oneframeavblank)
 {
     quietworld();
     redraw();
-    const int frames = 140;
-    int from = retrace_count;
+    const int frames = 120;
+    int64_t from = vblanksnow(_xwin.window);
+    ASSERT_GE(from, 0) << "the display tells no vblanks for the window";
     for (int f = 0; f < frames; f++)
         redraw();
-    int retraces = retrace_count - from;
-    EXPECT_GE(retraces, frames - 1) << "frames shown faster than the retrace";
-    EXPECT_LE(retraces, frames + frames / 4) << "frames shown slower than the retrace";
+    int64_t vblanks = vblanksnow(_xwin.window) - from;
+    EXPECT_GE(vblanks, frames - 1) << "frames shown faster than the vblank";
+    EXPECT_LE(vblanks, frames + frames / 4) << "frames shown slower than the vblank";
 }

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# pace.sh CASE: the pace of the real game in a real window, counted against the
+# display's own vertical blank for that window (X Present), as e2etool pace
+# reads it from outside: every vblank the server reports, and every new frame
+# that lands on the window (XDamage). Run under tests/harness/xrun; needs GAME,
+# TOOL (e2etool), FIXEDTIME, DOUBLE (presentdouble) and DATA.
+#   onepervblank  10 s of play: one frame a vblank;
+#   late          the game held up now and then: a late frame waits for the
+#                 next vblank, never two frames in one;
+#   withheld      no vblank answered for 2 s: the game plays on at the
+#                 library's tick, then goes back to the vblank;
+#   nopresent     a server without Present: the library's tick;
+#   hidden        the window unmapped, its vblanks withheld or not: ESC still
+#                 quits within a second.
+set -uo pipefail
+case_=${1:?usage: pace.sh CASE}
+: "${GAME:?}" "${TOOL:?}" "${FIXEDTIME:?}" "${DOUBLE:?}" "${DATA:?}" "${XRUN_DIR:?run me under xrun}"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../harness/game.sh"
+source "$here/../harness/seeds.sh"
+
+failed=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failed=1; fi
+}
+# within A OP B: awk's comparison of two numbers or sums of them.
+within() { awk "BEGIN { exit !(($1) $2 ($3)) }"; }
+
+# Frames never shown may be 1% of the vblanks, and 3 more; vblanks with no new
+# frame 5%. A game woken late on a busy machine misses a vblank now and then:
+# beside stress-ng --cpu 15 it missed 0.7-3.2% of them, and drew never more
+# than one frame too many in 600 vblanks.
+mostunseen() { echo $((V / 100 + 3)); }
+mostidle() { echo $((V / 20)); }
+
+# play [VAR=VALUE...]: starts the game, with the seed under which no ball
+# reaches the hero for 25 s and the environment given, and waits until it
+# plays; sets pid, wid and win (the window the game draws in).
+play() {
+  mkdir -p "$XRUN_DIR/home"
+  (cd "$DATA" && exec env HOME="$XRUN_DIR/home" LD_PRELOAD="$FIXEDTIME${PRELOAD:+:$PRELOAD}" \
+     GOBBLEDOT_TIME="$LONGQUIET" "$@" "$GAME") >"$XRUN_DIR/out" 2>&1 &
+  pid=$!
+  wid=$(gamewindow "$pid") || { echo "FAIL: no game window"; cat "$XRUN_DIR/out"; exit 1; }
+  win=$(xwininfo -children -id "$wid" | awk '/^ +0x/ { print $1; exit }')
+  sleep 1
+}
+
+# pace SECS: counts over SECS; sets V (vblanks), F (frames), U (frames never
+# shown) and I (vblanks with no new frame).
+pace() {
+  local out
+  out=$("$TOOL" pace "$win" "$1")
+  echo "  over $1 s: $out"
+  read -r _ V _ F _ U _ I <<< "$out"
+}
+
+# ends SECS: whether the game ends within SECS of ESC pressed.
+ends() {
+  local i
+  xdotool keydown --window "$wid" Escape
+  for ((i = 0; i < $1 * 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return; }
+    sleep 0.01
+  done
+  return 1
+}
+
+quit() { quitgame "$pid" "$wid" >/dev/null; }
+
+case_onepervblank() {
+  play
+  pace 10
+  check "frames never shown: $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
+  check "vblanks with no new frame: $I, at most $(mostidle)" within "$I" "<=" "$(mostidle)"
+  quit
+}
+
+# Held up at random moments, 60 times for 20-60 ms: each time a vblank or more
+# go by with no frame, and the frame drawn late must not be followed by another
+# before the next vblank (Xvfb answers a request for a vblank already gone by at
+# once about every other time).
+case_late() {
+  play
+  (for _ in $(seq 60); do
+     sleep "$(printf 0.%03d $((RANDOM % 70 + 50)))"
+     kill -STOP "$pid"; sleep "$(printf 0.%03d $((RANDOM % 40 + 20)))"; kill -CONT "$pid"
+   done) &
+  local holder=$!
+  pace 8
+  wait "$holder"
+  check "frames never shown: $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
+  check "and the game went on: $F frames in $V vblanks" within "$F" ">=" "$V / 2"
+  quit
+}
+
+case_withheld() {
+  PRELOAD=$DOUBLE play GOBBLEDOT_WITHHOLD="$XRUN_DIR/withhold"
+  touch "$XRUN_DIR/withhold"
+  sleep 0.5
+  echo "vblanks withheld:"
+  pace 1.5
+  # The library's 70 ticks a second against the display's 60.
+  check "the game plays on at the library's tick: $F frames in $V vblanks" within "$F" ">=" "$V * 1.08"
+  rm "$XRUN_DIR/withhold"
+  sleep 0.5
+  echo "vblanks answered again:"
+  pace 5
+  check "back on the vblank: frames never shown $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
+  check "vblanks with no new frame: $I, at most $(mostidle)" within "$I" "<=" "$(mostidle)"
+  quit
+}
+
+case_nopresent() {
+  PRELOAD=$DOUBLE play GOBBLEDOT_NOPRESENT=1
+  pace 5
+  check "the library's tick: $F frames in $V vblanks, 70 to 60" \
+    within "$F" ">=" "$V * 1.08" && check "and no faster" within "$F" "<=" "$V * 1.25"
+  quit
+}
+
+case_hidden() {
+  local withheld
+  for withheld in no yes; do
+    PRELOAD=$DOUBLE play GOBBLEDOT_WITHHOLD="$XRUN_DIR/withhold"
+    [ "$withheld" = yes ] && touch "$XRUN_DIR/withhold"
+    xdotool windowunmap --sync "$wid"
+    sleep 1
+    check "hidden, vblanks withheld: $withheld; ESC quits within a second" ends 1
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    rm -f "$XRUN_DIR/withhold"
+  done
+}
+
+case $case_ in
+  onepervblank | late | withheld | nopresent | hidden) "case_$case_" ;;
+  *) echo "unknown case $case_" >&2; exit 2 ;;
+esac
+[ "$failed" = 0 ] && echo "pace $case_: passed" || echo "pace $case_: FAILED"
+exit "$failed"
