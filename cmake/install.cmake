@@ -7,9 +7,6 @@
 # The build tree gets a folder like share/games/gobbledot too, build/data,
 # which tools/play.sh and the tests run the game from.
 
-set(gobbledot_data ${PROJECT_SOURCE_DIR}/data)
-set(gobbledot_assets gobbledot.bmp ball.bmp flower.bmp heart.bmp
-  ouch.wav applause.wav boing.wav cheer.wav tunex.mid)
 set(gobbledot_icon_sizes 16 32 48 64 128 256)
 set(gobbledot_appid io.github.gobbledot.Gobbledot)
 set(FREEPATS_CFG /etc/timidity/freepats.cfg CACHE FILEPATH

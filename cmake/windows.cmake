@@ -3,9 +3,6 @@
 # (started in that folder, where the game finds its files) and an uninstaller.
 # On Windows the library's MIDI driver plays the song through the system's
 # synthesiser, so no patch list goes with it.
-set(gobbledot_data ${PROJECT_SOURCE_DIR}/data)
-set(gobbledot_assets gobbledot.bmp ball.bmp flower.bmp heart.bmp
-  ouch.wav applause.wav boing.wav cheer.wav tunex.mid)
 list(TRANSFORM gobbledot_assets PREPEND ${gobbledot_data}/ OUTPUT_VARIABLE gobbledot_assetfiles)
 
 set(gobbledot_vendor "Gobbledot developers")

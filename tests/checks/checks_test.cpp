@@ -1,5 +1,6 @@
 // Which files pass the checks: tiny ones of each format, each spoiled in one
 // way, and the game's own nine.
+#include "facts.h"
 #include "gobbledot.h"
 
 #include <gtest/gtest.h>
@@ -307,17 +308,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(assets, gamesownfilespass)
 {
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-    for (const char *f : {"gobbledot.bmp", "ball.bmp", "flower.bmp", "heart.bmp"}) {
-        EXPECT_TRUE(plainbitmap(f, 640, 480)) << f;
-        EXPECT_FALSE(plainbitmap(f, 10, 10)) << f << " in a window smaller than it";
-        EXPECT_FALSE(plainsample(f)) << f;
+    for (std::string name : gobbledot_assets) {
+        const char *f = name.c_str();
+        std::string kind = name.substr(name.rfind('.') + 1);
+        EXPECT_EQ(plainbitmap(f, 640, 480), kind == "bmp") << f;
+        EXPECT_EQ(plainsample(f), kind == "wav") << f;
+        EXPECT_EQ(plainsong(f), kind == "mid") << f;
+        if (kind == "bmp") {
+            EXPECT_FALSE(plainbitmap(f, 10, 10)) << f << " in a window smaller than it";
+        }
     }
-    for (const char *f : {"ouch.wav", "applause.wav", "boing.wav", "cheer.wav"}) {
-        EXPECT_TRUE(plainsample(f)) << f;
-        EXPECT_FALSE(plainsong(f)) << f;
-    }
-    EXPECT_TRUE(plainsong("tunex.mid"));
-    EXPECT_FALSE(plainbitmap("tunex.mid", 640, 480));
     EXPECT_FALSE(plainsong("nosuch.mid"));
     EXPECT_FALSE(plainsong("."));
 }
