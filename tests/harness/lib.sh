@@ -7,7 +7,7 @@
 #   stubboxes LOG                    the stub xmessage first on PATH
 #   silentdata DIR                   the game's files without the patch list
 #   launch DIR COMMAND...            COMMAND started in DIR in the background
-#   ended SECONDS / gamewindow / quitgame   waiting for the game
+#   running / ended SECONDS / gamewindow / quitgame   waiting for the game
 #   miss / check / fail / finish     a case's findings and its report
 #   shot FILE [WINDOW|GEOMETRY]      the screen as a player sees it, as PPM
 #   screentext IMAGE [PSM [OPTION...]]   its text, as tesseract reads it
@@ -118,6 +118,9 @@ launch() {
   pid=$(cat "$XRUN_DIR/pid")
 }
 
+# running: what launch started has not ended.
+running() { [ ! -s "$XRUN_DIR/status" ] && kill -0 "$pid" 2>/dev/null; }
+
 # ended SECONDS: waits for what launch started to end; sets $status, or
 # "none" when it is still running after SECONDS (it is then killed).
 ended() {
@@ -162,6 +165,13 @@ quitgame() {
     kill -9 "$pid"
     wait "$pid" 2>/dev/null
     return 124
+  fi
+  # A game that launch started is not this shell's child: its status is in
+  # the file launch writes.
+  if [ "$pid" = "$(cat "$XRUN_DIR/pid" 2>/dev/null)" ]; then
+    ended 5
+    [ "$status" != none ] || return 124
+    return "$status"
   fi
   wait "$pid"
 }
