@@ -5,11 +5,11 @@
 #   realtimecfg HOME [LINES...]      HOME/allegro.cfg that keeps that capture
 #                                    in real time, and LINES after it
 #   stubboxes LOG                    the stub xmessage first on PATH
-#   silentdata DIR                   the game's files without the patch list
+#   silentdata DIR [FROM]            the game's files without the patch list
 #   launch DIR COMMAND...            COMMAND started in DIR in the background
 #   running / ended SECONDS / gamewindow / quitgame   waiting for the game
 #   miss / check / fail / finish     a case's findings and its report
-#   shot FILE [WINDOW|GEOMETRY]      the screen as a player sees it, as PPM
+#   screenshot FILE [WINDOW|GEOMETRY]   the screen as a player sees it, as PPM
 #   screentext IMAGE [PSM [OPTION...]]   its text, as tesseract reads it
 # The scratch folder is $XRUN_DIR (xrun makes one; tests/wine/run too).
 # tests/sound/server.sh has the desktop sound servers and their recorder.
@@ -90,12 +90,13 @@ stubboxes() {
   case ":$PATH:" in *":$harness/bin:"*) ;; *) PATH=$harness/bin:$PATH ;; esac
 }
 
-# silentdata DIR: a copy of the game's files from $GOBBLEDOT_DATA without the
-# patch list, so the song is silent (copies, not links: a case may spoil them).
+# silentdata DIR [FROM]: a copy of the game's files from FROM ($GOBBLEDOT_DATA)
+# without the patch list, so the song is silent (copies, not links: a case may
+# spoil them).
 silentdata() {
   local f
   mkdir -p "$1"
-  for f in $assets; do cp "$GOBBLEDOT_DATA/$f" "$1/"; done
+  for f in $assets; do cp "${2:-$GOBBLEDOT_DATA}/$f" "$1/"; done
 }
 
 # ---------------------------------------------------------------------------
@@ -204,12 +205,12 @@ finish() {
 # ---------------------------------------------------------------------------
 # The screen
 # ---------------------------------------------------------------------------
-# shot FILE [WINDOW|WxH+X+Y]: that part of the screen (the whole of it by
+# screenshot FILE [WINDOW|WxH+X+Y]: that part of the screen (the whole of it by
 # default) as a PPM picture, read from the root in one piece as the player
 # sees it. xwd would read a window over another of the same program (Wine's
 # message box over the game) as the black of the one beneath. Fails when the
 # window is gone.
-shot() {
+screenshot() {
   local crop=${2:-}
   case $crop in
     '' | *x*+*+*) ;;
@@ -218,7 +219,7 @@ shot() {
          END { if (w) print w "x" h "+" x "+" y }')
        [ -n "$crop" ] || return 1 ;;
   esac
-  import -window root ${crop:+-crop "$crop" +repage} "ppm:$1" 2>/dev/null
+  import -window root ${crop:+-crop "$crop" +repage} -depth 8 "ppm:$1" 2>/dev/null
 }
 
 # screentext IMAGE [PSM [OPTION...]]: the picture's text as tesseract reads it

@@ -12,10 +12,9 @@
 #     window, plays and makes sound for a few seconds and quits on ESC;
 #   - its autopkgtest passes against that unpacked root.
 set -euo pipefail
-. "$(dirname "$0")/../harness/game.sh"
+. "$(dirname "$0")/../harness/lib.sh"
 src=$1 data=$2
 tmp=$XRUN_DIR/package
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Only what the source tree holds: no build folders, no local leftovers.
 mkdir -p "$tmp/gobbledot-1.0"
@@ -47,7 +46,6 @@ dpkg-deb -x "$deb" "$root"
 hardening-check --nocfprotection "$root/usr/lib/games/gobbledot/gobbledot" ||
   fail "hardening-check"
 
-assets="gobbledot.bmp ball.bmp flower.bmp heart.bmp ouch.wav applause.wav boing.wav cheer.wav tunex.mid"
 sizes="16 32 48 64 128 256"
 {
   echo ./usr/games/gobbledot
@@ -121,9 +119,9 @@ echo "ok: $(wc -l < "$tmp/pats") patches"
 # captured sound card.
 mkdir -p "$tmp/home" "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-HOME=$tmp/home "$root/usr/games/gobbledot" 2> "$tmp/stderr" &
-game=$!
-wid=$(gamewindow "$game") || { kill -9 "$game" 2>/dev/null; cat "$tmp/stderr" >&2; fail "the packaged game opened no window"; }
+launch "$tmp/elsewhere" env HOME="$tmp/home" "$root/usr/games/gobbledot"
+game=$pid
+wid=$(gamewindow "$game") || { kill -9 "$game" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "the packaged game opened no window"; }
 for k in Right Down Left Up; do
   xdotool keydown --window "$wid" "$k" 2>/dev/null; sleep 0.5; xdotool keyup --window "$wid" "$k" 2>/dev/null
 done
@@ -142,3 +140,4 @@ echo "ok: played from the package, sound RMS $rms"
 env -u ALSA_CONFIG_PATH PATH=/usr/sbin:/usr/bin:/sbin:/bin AUTOPKGTEST_TMP="$tmp" \
   GOBBLEDOT="$root/usr/games/gobbledot" "$src/debian/tests/play" 2> "$tmp/autopkgtest.err" ||
   { grep -v '^ALSA lib' "$tmp/autopkgtest.err" >&2; fail "the autopkgtest debian/tests/play"; }
+finish
