@@ -11,16 +11,15 @@
 # GOBBLEDOT, GOBBLEDOT_BEFORE, GOBBLEDOT_DATA.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/tests/harness/lib.sh"
 build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
 before=${GOBBLEDOT_BEFORE:-}
 data=${GOBBLEDOT_DATA:-$build/data}
-quiet=1767225633  # no ball reaches the hero in 1500 frames (21 s)
 
 if [ "${1:-}" = --rounds ]; then
   rounds=$2 presses=$3
-  mkdir -p "$XRUN_DIR/home"
-  printf '[sound]\nalsa_fragsize = 441\n' > "$XRUN_DIR/home/allegro.cfg"  # the capture in real time
+  realtimecfg "$XRUN_DIR/home"
   who=("now:$game")
   [ -n "$before" ] && who=("before:$before" "${who[@]}")
   for round in $(seq "$rounds"); do
@@ -28,7 +27,7 @@ if [ "${1:-}" = --rounds ]; then
     [ $((round % 2)) = 0 ] && [ ${#who[@]} = 2 ] && order=("${who[1]}" "${who[0]}")
     for w in "${order[@]}"; do
       (cd "$data" && HOME=$XRUN_DIR/home LD_PRELOAD=$build/tests/harness/libfixedtime.so \
-         GOBBLEDOT_TIME=$quiet exec "${w#*:}") >/dev/null 2>&1 &
+         GOBBLEDOT_TIME=$quiet_seed exec "${w#*:}") >/dev/null 2>&1 &
       pid=$!
       wid=$(xdotool search --sync --class gobbledot | head -n1)
       sleep 0.5

@@ -32,6 +32,7 @@
 # SECS (default 10).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/tests/harness/lib.sh"
 build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
 before=${GOBBLEDOT_BEFORE:-}
@@ -39,7 +40,6 @@ data=${GOBBLEDOT_DATA:-$build/data}
 secs=${SECS:-10}
 fixedtime=$build/tests/harness/libfixedtime.so
 framecount=$build/bench/libframecount.so
-quiet=1767225633  # no ball reaches the hero in 1500 frames (21 s)
 quick=1767225613  # a ball reaches the hero in frame 3: game over
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -89,8 +89,7 @@ scene() {
 if [ "${1:-}" = --rounds ]; then
   runs=$2
   xvfb=$(pgrep -P "$PPID" -x Xvfb)
-  mkdir -p "$XRUN_DIR/home"
-  printf '[sound]\nalsa_fragsize = 441\n' > "$XRUN_DIR/home/allegro.cfg"  # the capture in real time
+  realtimecfg "$XRUN_DIR/home"
   who=("now:$game")
   [ -n "$before" ] && who=("before:$before" "${who[@]}")
   for round in $(seq "$runs"); do
@@ -102,7 +101,7 @@ if [ "${1:-}" = --rounds ]; then
     fi
     for job in "${jobs[@]}"; do
       IFS=: read -r name sc prog <<< "$job"
-      seed=$([ "$sc" = play ] && echo "$quiet" || echo "$quick")
+      seed=$([ "$sc" = play ] && echo "$quiet_seed" || echo "$quick")
       echo "$round $name $sc $(scene "$prog" "$sc" "$seed")"
     done
   done
@@ -120,9 +119,9 @@ fi
 xrun=$top/tests/harness/xrun
 
 # The seeds still do what they are chosen for under the current rules.
-check=$(cd "$data" && "$xrun" "$build/bench/gobbledot_seeds" "$quiet" "$quiet" 1500 2>/dev/null
+check=$(cd "$data" && "$xrun" "$build/bench/gobbledot_seeds" "$quiet_seed" "$quiet_seed" 1500 2>/dev/null
         cd "$data" && "$xrun" "$build/bench/gobbledot_seeds" "$quick" "$quick" 1500 2>/dev/null)
-echo "$check" | awk -v q="$quiet" -v k="$quick" '
+echo "$check" | awk -v q="$quiet_seed" -v k="$quick" '
   $1 == q { ok += ($2 == "none") } $1 == k { ok += ($2 != "none" && $2 <= 10 && $3 == 0) }
   END { exit ok == 2 ? 0 : 1 }' || {
   echo "play-measure: the seeds no longer fit the rules; pick others with gobbledot_seeds:" >&2
