@@ -31,7 +31,7 @@ class game : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_EQ(chdir(gobbledot_data), 0) << gobbledot_data;
+        ASSERT_EQ(chdir(gobbledot_assetdir), 0) << gobbledot_assetdir;
         setup();
     }
     void TearDown() override { shutdown(); }
