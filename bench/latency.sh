@@ -26,14 +26,12 @@ if [ "${1:-}" = --rounds ]; then
     order=("${who[@]}")
     [ $((round % 2)) = 0 ] && [ ${#who[@]} = 2 ] && order=("${who[1]}" "${who[0]}")
     for w in "${order[@]}"; do
-      (cd "$data" && HOME=$XRUN_DIR/home LD_PRELOAD=$build/tests/harness/libfixedtime.so \
-         GOBBLEDOT_TIME=$quiet_seed exec "${w#*:}") >/dev/null 2>&1 &
-      pid=$!
-      wid=$(xdotool search --sync --class gobbledot | head -n1)
+      launch "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$build/tests/harness/libfixedtime.so" \
+        GOBBLEDOT_TIME="$quiet_seed" "${w#*:}"
+      wid=$(gamewindow "$pid")
       sleep 0.5
       "$build/bench/gobbledot_keylatency" "$presses" | sed "s/^/$round ${w%%:*} /"
-      xdotool keydown --window "$wid" Escape
-      wait "$pid" || true
+      quitgame "$pid" "$wid" || true
     done
   done
   exit 0

@@ -48,21 +48,18 @@ counts() { od -An -t d8 -N16 "$1" 2>/dev/null || echo "0 0"; }
 # One scene, on the display xrun gave us: prints
 # "startup_ms game_% x_% frames_per_s retraces_per_s hwm_kB".
 scene() {
-  local prog=$1 scene=$2 seed=${3:-} pid start boxed=0 wid g0 x0 t0 g1 x1 t1 f0 r0 f1 r1 hwm
+  local prog=$1 scene=$2 seed=${3:-} start boxed=0 wid g0 x0 t0 g1 x1 t1 f0 r0 f1 r1 hwm
   local frames=$XRUN_DIR/frames
   : > "$XMESSAGE_LOG"
   rm -f "$frames"
   start=$(date +%s.%N)
   if [ "$scene" = floor ]; then
-    (cd "$XRUN_DIR" && HOME=$XRUN_DIR/home exec "$prog") >/dev/null 2>&1 &
-    pid=$!
+    launch "$XRUN_DIR" env HOME="$XRUN_DIR/home" "$prog"
   elif [ "$scene" = song ] || [ "$scene" = display ]; then
-    (cd "$data" && HOME=$XRUN_DIR/home exec "$prog" "$scene") >/dev/null 2>&1 &
-    pid=$!
+    launch "$data" env HOME="$XRUN_DIR/home" "$prog" "$scene"
   else
-    (cd "$data" && HOME=$XRUN_DIR/home LD_PRELOAD=$fixedtime:$framecount GOBBLEDOT_TIME=$seed \
-       GOBBLEDOT_FRAMES=$frames exec "$prog") >/dev/null 2>&1 &
-    pid=$!
+    launch "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$fixedtime:$framecount" GOBBLEDOT_TIME="$seed" \
+      GOBBLEDOT_FRAMES="$frames" "$prog"
     until [ -s "$XMESSAGE_LOG" ]; do sleep 0.005; done
     boxed=$(stat -c %.9Y "$XMESSAGE_LOG")
   fi
@@ -76,7 +73,7 @@ scene() {
   read -r f1 r1 <<< "$(counts "$frames")"
   hwm=$(awk '/^VmHWM:/{print $2}' "/proc/$pid/status")
   xdotool keydown --window "$wid" Escape
-  wait "$pid" || true
+  ended 10
   awk -v s="$start" -v b="$boxed" -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v f="$((f1 - f0))" \
       -v r="$((r1 - r0))" -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN{print b - a}')" \
       -v hz="$(getconf CLK_TCK)" -v m="$hwm" \
