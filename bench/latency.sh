@@ -26,7 +26,7 @@ if [ "${1:-}" = --rounds ]; then
     order=("${who[@]}")
     [ $((round % 2)) = 0 ] && [ ${#who[@]} = 2 ] && order=("${who[1]}" "${who[0]}")
     for w in "${order[@]}"; do
-      launch "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$build/tests/harness/libfixedtime.so" \
+      spawn "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$build/tests/harness/libfixedtime.so" \
         GOBBLEDOT_TIME="$quiet_seed" "${w#*:}"
       wid=$(gamewindow "$pid")
       sleep 0.5

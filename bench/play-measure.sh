@@ -54,11 +54,11 @@ scene() {
   rm -f "$frames"
   start=$(date +%s.%N)
   if [ "$scene" = floor ]; then
-    launch "$XRUN_DIR" env HOME="$XRUN_DIR/home" "$prog"
+    spawn "$XRUN_DIR" env HOME="$XRUN_DIR/home" "$prog"
   elif [ "$scene" = song ] || [ "$scene" = display ]; then
-    launch "$data" env HOME="$XRUN_DIR/home" "$prog" "$scene"
+    spawn "$data" env HOME="$XRUN_DIR/home" "$prog" "$scene"
   else
-    launch "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$fixedtime:$framecount" GOBBLEDOT_TIME="$seed" \
+    spawn "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$fixedtime:$framecount" GOBBLEDOT_TIME="$seed" \
       GOBBLEDOT_FRAMES="$frames" "$prog"
     until [ -s "$XMESSAGE_LOG" ]; do sleep 0.005; done
     boxed=$(stat -c %.9Y "$XMESSAGE_LOG")

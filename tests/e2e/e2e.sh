@@ -69,19 +69,19 @@ sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 # Running the game
 # ---------------------------------------------------------------------------
 pid=
-# seeded SEED DIR: starts the game in DIR with time() fixed at SEED; the library
+# launch SEED DIR: starts the game in DIR with time() fixed at SEED; the library
 # reads $work/home/allegro.cfg, where the capture is made to run in real time
 # (and CFG, more lines of [sound], when set).
-seeded() {
+launch() {
   realtimecfg "$work/home" ${CFG:+"$CFG"}
   rm -f "$work/welcome" "$work/go"
   : > "$XMESSAGE_LOG"
-  launch "$2" env ${NODISPLAY:+-u DISPLAY} HOME="$work/home" LD_PRELOAD="$FIXEDTIME" GOBBLEDOT_TIME="$1" "$GAME"
+  spawn "$2" env ${NODISPLAY:+-u DISPLAY} HOME="$work/home" LD_PRELOAD="$FIXEDTIME" GOBBLEDOT_TIME="$1" "$GAME"
 }
 
 # start SEED: the game in $DATA, up to the welcome box (held until `go`).
 start() {
-  seeded "$1" "$DATA"
+  launch "$1" "$DATA"
   local i
   for ((i = 0; i < 200; i++)); do
     [ -e "$work/welcome" ] && break
@@ -403,7 +403,7 @@ case_faults() {
       missing) rm "$dir/$f" ;;
       corrupt) echo "This is not what its name says." > "$dir/$f" ;;
     esac
-    seeded $QUIET "$dir"
+    launch $QUIET "$dir"
     ended 5
     check "$how $f: status 1" [ "$status" = 1 ]
     check "$how $f: the box names it and its folder" grep -qxF "Couldn't load $f from $dir" "$XMESSAGE_LOG"
@@ -457,7 +457,7 @@ case_window() {
 
 # No display: the library cannot start; the graphics failure text, status 1.
 case_nodisplay() {
-  NODISPLAY=1 seeded $QUIET "$DATA"
+  NODISPLAY=1 launch $QUIET "$DATA"
   ended 5
   echo "said: $(cat "$work/out")"
   check "status 1" [ "$status" = 1 ]

@@ -6,7 +6,7 @@
 #                                    in real time, and LINES after it
 #   stubboxes LOG                    the stub xmessage first on PATH
 #   silentdata DIR [FROM]            the game's files without the patch list
-#   launch DIR COMMAND...            COMMAND started in DIR in the background
+#   spawn DIR COMMAND...             COMMAND started in DIR in the background
 #   running / ended SECONDS / gamewindow / quitgame   waiting for the game
 #   miss / check / fail / finish     a case's findings and its report
 #   screenshot FILE [WINDOW|GEOMETRY]   the screen as a player sees it, as PPM
@@ -102,9 +102,9 @@ silentdata() {
 # ---------------------------------------------------------------------------
 # The game
 # ---------------------------------------------------------------------------
-# launch DIR COMMAND...: starts COMMAND in DIR in the background, its output in
+# spawn DIR COMMAND...: starts COMMAND in DIR in the background, its output in
 # $XRUN_DIR/out and err; sets $pid. ended reads its status.
-launch() {
+spawn() {
   local dir=$1
   shift
   rm -f "$XRUN_DIR/status" "$XRUN_DIR/pid"
@@ -119,10 +119,10 @@ launch() {
   pid=$(cat "$XRUN_DIR/pid")
 }
 
-# running: what launch started has not ended.
+# running: what spawn started has not ended.
 running() { [ ! -s "$XRUN_DIR/status" ] && kill -0 "$pid" 2>/dev/null; }
 
-# ended SECONDS: waits for what launch started to end; sets $status, or
+# ended SECONDS: waits for what spawn started to end; sets $status, or
 # "none" when it is still running after SECONDS (it is then killed).
 ended() {
   local i
@@ -167,8 +167,8 @@ quitgame() {
     wait "$pid" 2>/dev/null
     return 124
   fi
-  # A game that launch started is not this shell's child: its status is in
-  # the file launch writes.
+  # A game that spawn started is not this shell's child: its status is in
+  # the file spawn writes.
   if [ "$pid" = "$(cat "$XRUN_DIR/pid" 2>/dev/null)" ]; then
     ended 5
     [ "$status" != none ] || return 124

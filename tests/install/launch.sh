@@ -20,7 +20,7 @@ export HOME=$XRUN_DIR/home
 
 for launcher in "$prefix/games/gobbledot" "$XRUN_DIR/bin/gobbledot"; do
   : > "$XMESSAGE_LOG"
-  launch "$XRUN_DIR/elsewhere" "$launcher"
+  spawn "$XRUN_DIR/elsewhere" "$launcher"
   if ! wid=$(gamewindow "$pid"); then
     kill -9 "$pid" 2>/dev/null; cat "$XMESSAGE_LOG" "$XRUN_DIR/err" >&2
     fail "$launcher opened no window"

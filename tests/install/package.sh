@@ -119,7 +119,7 @@ echo "ok: $(wc -l < "$tmp/pats") patches"
 # captured sound card.
 mkdir -p "$tmp/home" "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-launch "$tmp/elsewhere" env HOME="$tmp/home" "$root/usr/games/gobbledot"
+spawn "$tmp/elsewhere" env HOME="$tmp/home" "$root/usr/games/gobbledot"
 game=$pid
 wid=$(gamewindow "$game") || { kill -9 "$game" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "the packaged game opened no window"; }
 for k in Right Down Left Up; do

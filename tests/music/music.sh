@@ -27,7 +27,7 @@ fi
 # own patch setting must leave in force.
 realtimecfg "$XRUN_DIR/home"
 
-launch "$dir" env HOME="$XRUN_DIR/home" LD_PRELOAD="$fixedtime" GOBBLEDOT_TIME=4 "$game"
+spawn "$dir" env HOME="$XRUN_DIR/home" LD_PRELOAD="$fixedtime" GOBBLEDOT_TIME=4 "$game"
 wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "no window"; }
 
 # Play until the capture holds the seconds to measure.

@@ -42,7 +42,7 @@ if [ "$case" = loaded ]; then
 fi
 
 # No ball reaches the hero for over 21 s under the quiet seed; balls meet often.
-launch "$data" env LD_PRELOAD="$FIXEDTIME:$SOUNDLOG" GOBBLEDOT_TIME="$quiet_seed" GOBBLEDOT_SOUNDLOG="$dir/effects.log" "$GAME"
+spawn "$data" env LD_PRELOAD="$FIXEDTIME:$SOUNDLOG" GOBBLEDOT_TIME="$quiet_seed" GOBBLEDOT_SOUNDLOG="$dir/effects.log" "$GAME"
 wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "no window"; }
 start=$(date +%s.%N)
 # The share of the machine's CPU time its host took for others (steal): a

@@ -7,7 +7,7 @@ DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
 
 # start: the game from the ZIP, up to its welcome box and the window behind it.
 start() {
-  winelaunch "$GAME"
+  launch "$GAME"
   if ! waitbox 30 || ! gamewin 5; then
     miss "the game showed no window and welcome box"
     grep -v '^ALSA lib' "$WORK/err" | head -n 20
@@ -63,7 +63,7 @@ boxshown() {
   boxsaid=
   g=$(windows | awk -v b="$box" '$1 == b { print $2 }')
   [ -n "$g" ] || return 1
-  screenshot "$WORK/box.ppm" "$g"
+  screen box "$g"
   boxsaid=$(screentext "$WORK/box.ppm" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
   [ "$boxsaid" = "$(printf '%s' "$WELCOME" | sed 's/\\n/ /g' | tr -s ' ' | sed 's/^ //; s/ $//')" ]
 }
@@ -141,7 +141,7 @@ case_missing() {
     rm -rf "$dir"
     cp -r "$GAME" "$dir"
     rm "$dir/$file"
-    winelaunch "$dir"
+    launch "$dir"
     if ! waitbox 30; then miss "no message box for a missing $file"; continue; fi
     # Wine's trace writes a new line as \n.
     check "a missing $file is named with the folder: $(boxtext)" \
@@ -228,7 +228,7 @@ registered() { ! unregistered; }
 
 case_installer() {
   local c=$WINEPREFIX/drive_c dir link
-  winelaunch "$WORK" "$INSTALLER" /S
+  launch "$WORK" "$INSTALLER" /S
   ended 60
   check "the installer ends with status 0" [ "$status" = 0 ]
   dir="$c/Program Files/Gobbledot"
@@ -241,7 +241,7 @@ case_installer() {
   # A shortcut started from the Start menu: the game finds its files only in its own folder.
   # start returns at once: the game's status is not known here.
   detached=1
-  winelaunch "$WORK" start /unix "$link"
+  launch "$WORK" start /unix "$link"
   if waitbox 30 && gamewin 5; then
     check "the shortcut starts the game in its folder" [ "$(boxtext)" = "$WELCOME" ]
     play
@@ -256,7 +256,7 @@ case_installer() {
   fi
   detached=
 
-  winelaunch "$WORK" "$dir/Uninstall.exe" /S
+  launch "$WORK" "$dir/Uninstall.exe" /S
   ended 60
   local i
   for ((i = 0; i < 300; i++)); do

@@ -24,7 +24,7 @@ makerskey() { wine reg query "HKLM\Software\Gobbledot developers${1:+\\$1}" >/de
 case_download() {
   local c=$WINEPREFIX/drive_c dir i w
   dir="$c/Program Files/Gobbledot"
-  winelaunch "$WORK" "$INSTALLER"
+  launch "$WORK" "$INSTALLER"
   for ((i = 0; i < 300; i++)); do
     w=$(windows | head -n1)
     [ -n "$w" ] && break
@@ -68,7 +68,7 @@ case_download() {
   check "the licence is installed beside the program" cmp -s "$dir/LICENSE.txt" "$GAME/LICENSE.txt"
   check "the maker's key holds the game's" makerskey Gobbledot
 
-  winelaunch "$WORK" "$dir/Uninstall.exe" /S
+  launch "$WORK" "$dir/Uninstall.exe" /S
   ended 60
   for ((i = 0; i < 300; i++)); do
     [ -e "$dir" ] || break

@@ -18,13 +18,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 . "$here/../harness/lib.sh"
 
-# winelaunch DIR [EXE ARGS...]: starts the game (or EXE) in DIR under Wine, in
+# launch DIR [EXE ARGS...]: starts the game (or EXE) in DIR under Wine, in
 # the background; its trace in $WORK/err.
-winelaunch() {
+launch() {
   local dir=$1
   shift
   [ $# -gt 0 ] || set -- ./gobbledot.exe
-  launch "$dir" wine "$@"
+  spawn "$dir" wine "$@"
 }
 
 # The program's windows, each as "ID WIDTHxHEIGHT+X+Y".
@@ -94,8 +94,11 @@ activate() {
   sleep 0.3
 }
 
+# screen NAME GEOMETRY: that part of the screen, as $WORK/NAME.ppm.
+screen() { screenshot "$WORK/$1.ppm" "$2"; }
+
 # shot NAME: the game window's picture, as $WORK/NAME.ppm.
-shot() { screenshot "$WORK/$1.ppm" "$geom"; }
+shot() { screen "$1" "$geom"; }
 
 # closed SECONDS: the game's window is gone within SECONDS.
 closed() {
