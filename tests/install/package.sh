@@ -46,14 +46,16 @@ dpkg-deb -x "$deb" "$root"
 hardening-check --nocfprotection "$root/usr/lib/games/gobbledot/gobbledot" ||
   fail "hardening-check"
 
-sizes="16 32 48 64 128 256"
+# The icons' sizes and the desktop's name of the game, from the install.
+: "${GOBBLEDOT_ICON_SIZES:?}" "${GOBBLEDOT_APPID:?}"
+sizes=$GOBBLEDOT_ICON_SIZES appid=$GOBBLEDOT_APPID
 {
   echo ./usr/games/gobbledot
   echo ./usr/lib/games/gobbledot/gobbledot
   for f in $assets patches.cfg; do echo "./usr/share/games/gobbledot/$f"; done
   echo ./usr/share/applications/gobbledot.desktop
   for n in $sizes; do echo "./usr/share/icons/hicolor/${n}x$n/apps/gobbledot.png"; done
-  echo ./usr/share/metainfo/io.github.gobbledot.Gobbledot.metainfo.xml
+  echo "./usr/share/metainfo/$appid.metainfo.xml"
   echo ./usr/share/man/man6/gobbledot.6.gz
   for f in README.md changelog.gz copyright; do echo "./usr/share/doc/gobbledot/$f"; done
   echo ./usr/share/lintian/overrides/gobbledot
