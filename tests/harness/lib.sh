@@ -9,6 +9,7 @@
 #   spawn DIR COMMAND...             COMMAND started in DIR in the background
 #   running / ended SECONDS / gamewindow / quitgame   waiting for the game
 #   miss / check / fail / finish     a case's findings and its report
+#   geometry WINDOW                  where a window stands on the screen
 #   screenshot FILE [WINDOW|GEOMETRY]   the screen as a player sees it, as PPM
 #   screentext IMAGE [PSM [OPTION...]]   its text, as tesseract reads it
 # The scratch folder is $XRUN_DIR (xrun makes one; tests/wine/run too).
@@ -205,6 +206,14 @@ finish() {
 # ---------------------------------------------------------------------------
 # The screen
 # ---------------------------------------------------------------------------
+# geometry WINDOW: where the window stands on the screen, WxH+X+Y; nothing
+# when it is gone.
+geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+    END { if (w) print w "x" h "+" x "+" y }'
+}
+
 # screenshot FILE [WINDOW|WxH+X+Y]: that part of the screen (the whole of it by
 # default) as a PPM picture, read from the root in one piece as the player
 # sees it. xwd would read a window over another of the same program (Wine's
@@ -214,10 +223,7 @@ screenshot() {
   local crop=${2:-}
   case $crop in
     '' | *x*+*+*) ;;
-    *) crop=$(xwininfo -id "$crop" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF }
-         /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
-         END { if (w) print w "x" h "+" x "+" y }')
-       [ -n "$crop" ] || return 1 ;;
+    *) crop=$(geometry "$crop"); [ -n "$crop" ] || return 1 ;;
   esac
   import -window root ${crop:+-crop "$crop" +repage} -depth 8 "ppm:$1" 2>/dev/null
 }

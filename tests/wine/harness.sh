@@ -31,8 +31,7 @@ launch() {
 windows() {
   local w g
   for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    g=$(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-      /Width:/{w=$NF} /Height:/{h=$NF} END{if (w) print w "x" h "+" x "+" y}')
+    g=$(geometry "$w")
     [ -n "$g" ] && echo "$w $g"
   done
 }
