@@ -3,7 +3,6 @@
 # expects a sprite at a place the Linux game would put it.
 
 WELCOME='Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!'
-DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
 
 # start: the game from the ZIP, up to its welcome box and the window behind it.
 start() {
@@ -52,7 +51,7 @@ iconmatches() {
           if (a < 128) print "0 0 0"; else print int(c / 65536) % 256, int(c / 256) % 256, c % 256 } }' \
       > "$WORK/icon.ppm" || return 1
   [ "$(compare -metric AE "$WORK/icon.ppm" \
-    \( "$DATA/gobbledot.ico[0]" -background black -alpha remove \) null: 2>&1)" = 0 ]
+    \( "$harness/../../data/gobbledot.ico[0]" -background black -alpha remove \) null: 2>&1)" = 0 ]
 }
 
 # boxshown: the box as it stands on the screen (what a player sees) says the
