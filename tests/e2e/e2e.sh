@@ -407,7 +407,7 @@ case_faults() {
     ended 5
     check "$how $f: status 1" [ "$status" = 1 ]
     check "$how $f: the box names it and its folder" grep -qxF "Couldn't load $f from $dir" "$XMESSAGE_LOG"
-    check "$how $f: no welcome box" lacks "Click OK" "$XMESSAGE_LOG"
+    check "$how $f: no welcome box" eval '! welcomed'
     check "$how $f: no signal caught" nosignal
     rm -rf "$dir"
   done
@@ -462,7 +462,7 @@ case_nodisplay() {
   echo "said: $(cat "$work/out")"
   check "status 1" [ "$status" = 1 ]
   check "the graphics failure text" grep -q "^Couldn't set gfx mode: " "$work/out"
-  check "no welcome text" lacks "Click OK" "$work/out"
+  check "no welcome text" eval '! welcomed "$work/out"'
   check "no signal caught" nosignal
 }
 

@@ -7,7 +7,8 @@
 #   stubboxes LOG                    the stub xmessage first on PATH
 #   silentdata DIR [FROM]            the game's files without the patch list
 #   spawn DIR COMMAND...             COMMAND started in DIR in the background
-#   running / ended SECONDS / gamewindow / quitgame   waiting for the game
+#   welcomed / running / ended SECONDS / gamewindow / quitgame   waiting for
+#                                    the game
 #   miss / check / fail / finish     a case's findings and its report
 #   geometry WINDOW                  where a window stands on the screen
 #   screenshot FILE [WINDOW|GEOMETRY]   the screen as a player sees it, as PPM
@@ -119,6 +120,10 @@ spawn() {
   while [ ! -s "$XRUN_DIR/pid" ]; do sleep 0.01; done
   pid=$(cat "$XRUN_DIR/pid")
 }
+
+# welcomed [FILE]: the game's welcome box was shown: its words are in FILE
+# (the stub's log, $XMESSAGE_LOG, by default).
+welcomed() { grep -q 'Click OK to start!' "${1:-$XMESSAGE_LOG}" 2>/dev/null; }
 
 # running: what spawn started has not ended.
 running() { [ ! -s "$XRUN_DIR/status" ] && kill -0 "$pid" 2>/dev/null; }

@@ -29,7 +29,7 @@ for launcher in "$prefix/games/gobbledot" "$XRUN_DIR/bin/gobbledot"; do
   quitgame "$pid" "$wid" 20 || status=$?
   [ "$status" != 124 ] || fail "$launcher did not quit on ESC"
   [ "$status" = 0 ] || fail "$launcher ended with status $status"
-  grep -q 'Click OK to start!' "$XMESSAGE_LOG" || fail "$launcher showed no welcome box"
+  welcomed || fail "$launcher showed no welcome box"
   [ "$(grep -c '^--$' "$XMESSAGE_LOG")" = 1 ] || { cat "$XMESSAGE_LOG" >&2; fail "$launcher showed another box"; }
   echo "ok: $launcher"
 done

@@ -131,7 +131,7 @@ kill -0 "$game" 2>/dev/null || fail "the packaged game ended while playing"
 status=0
 quitgame "$game" "$wid" 20 || status=$?
 [ "$status" = 0 ] || fail "the packaged game ended with status $status"
-grep -q 'Click OK to start!' "$XMESSAGE_LOG" || fail "the packaged game showed no welcome box"
+welcomed || fail "the packaged game showed no welcome box"
 rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$XRUN_CAPTURE" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.001) }' || fail "the packaged game made no sound (RMS ${rms:-none})"
 echo "ok: played from the package, sound RMS $rms"
