@@ -85,7 +85,7 @@ realtimecfg() {
 
 # stubboxes LOG: message boxes go to the stub xmessage (bin/xmessage), which
 # logs each box to LOG and answers OK as a player clicking it would; a real box
-# would wait for a click for ever. $XMESSAGE_HOOK, when set, is run by sh with
+# would wait for a click for ever. $XMESSAGE_HOOK, when set, is run by bash with
 # the box's arguments before the answer.
 stubboxes() {
   export XMESSAGE_LOG=$1
