@@ -1,20 +1,7 @@
 # Sourced by every test script that drives the real game from outside: one
-# function for each job.
-#   startdisplay / stopdisplay       a fresh Xvfb as DISPLAY
-#   filesink FILE                    ALSA's default device captured into FILE
-#   realtimecfg HOME [LINES...]      HOME/allegro.cfg that keeps that capture
-#                                    in real time, and LINES after it
-#   stubboxes LOG                    the stub xmessage first on PATH
-#   silentdata DIR [FROM]            the game's files without the patch list
-#   spawn DIR COMMAND...             COMMAND started in DIR in the background
-#   welcomed / running / ended SECONDS / gamewindow / quitgame   waiting for
-#                                    the game
-#   miss / check / fail / finish     a case's findings and its report
-#   geometry WINDOW                  where a window stands on the screen
-#   screenshot FILE [WINDOW|GEOMETRY]   the screen as a player sees it, as PPM
-#   screentext IMAGE [PSM [OPTION...]]   its text, as tesseract reads it
-# The scratch folder is $XRUN_DIR (xrun makes one; tests/wine/run too).
-# tests/sound/server.sh has the desktop sound servers and their recorder.
+# function for each job, below. The scratch folder is $XRUN_DIR (xrun makes
+# one, tests/wine/run too); tests/sound/server.sh has the desktop sound
+# servers and their recorder.
 harness=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$harness/facts.sh"
 # The nine files the game loads, from the one list of them.
