@@ -5,6 +5,7 @@
 // stands on it in every other frame. Needs a display and the data files in the
 // working directory, like the game.
 #include "gobbledot.h"
+#include "xpixels.h"
 
 #include <xalleg.h>
 
@@ -34,11 +35,8 @@ extern "C" void __wrap_blit(BITMAP *from, BITMAP *to, int sx, int sy, int dx, in
 
 static unsigned long pixel(Display *d, Window win, int x, int y)
 {
-    XImage *img = XGetImage(d, win, x, y, 1, 1, AllPlanes, ZPixmap);
-    unsigned long p = img ? XGetPixel(img, 0, 0) : 0;
-    if (img)
-        XDestroyImage(img);
-    return p;
+    std::vector<uint32_t> p = windowpixels(d, win, x, y, 1, 1);
+    return p.empty() ? 0 : p[0];
 }
 
 static void watch(Window win, int x, int y)

@@ -16,6 +16,8 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
+#include "xpixels.h"
+
 #include <poll.h>
 
 #include <chrono>
@@ -53,22 +55,14 @@ static Window findclass(Display *d, Window w, const char *name)
 }
 
 // The window's pixels in a strip of the hero's row.
-static std::vector<unsigned long> strip(Display *d, Window w, int x0, int width)
+static std::vector<uint32_t> strip(Display *d, Window w, int x0, int width)
 {
-    std::vector<unsigned long> px;
-    XImage *img = XGetImage(d, w, x0, Y, width, H, AllPlanes, ZPixmap);
-    if (!img)
-        return px;
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < width; x++)
-            px.push_back(XGetPixel(img, x, y) & 0xffffff);
-    XDestroyImage(img);
-    return px;
+    return windowpixels(d, w, x0, Y, width, H);
 }
 
 // Where in the strip the hero stands (his pixels that are not the white
 // background all match), or -1.
-static int findhero(const std::vector<unsigned long> &s, int width, const std::vector<unsigned long> &hero)
+static int findhero(const std::vector<uint32_t> &s, int width, const std::vector<uint32_t> &hero)
 {
     if (s.size() != (size_t)width * H)
         return -1;
@@ -108,7 +102,7 @@ int main(int argc, char **argv)
     XWarpPointer(keys, None, DefaultRootWindow(keys), 0, 0, 0, 0, wx, wy);
     XSync(keys, False);
 
-    std::vector<unsigned long> hero = strip(eyes, win, 320, W);
+    std::vector<uint32_t> hero = strip(eyes, win, 320, W);
     int x = 320;
     Damage damage = XDamageCreate(eyes, win, XDamageReportRawRectangles);
     XSync(eyes, False);
@@ -140,7 +134,7 @@ int main(int argc, char **argv)
             XRectangle a = ((XDamageNotifyEvent *)&e)->area;
             if (a.x > x + W || a.x + a.width < x || a.y > Y + H || a.y + a.height < Y)
                 continue;
-            std::vector<unsigned long> s = strip(eyes, win, x - 6, W + 12);
+            std::vector<uint32_t> s = strip(eyes, win, x - 6, W + 12);
             int at = findhero(s, W + 12, hero);
             if (at >= 0 && at != 6)
                 seen = ms();
@@ -153,7 +147,7 @@ int main(int argc, char **argv)
             printf("%.3f\n", seen - t0);
         fflush(stdout);
         std::this_thread::sleep_for(milliseconds(60));  // the hero stands still again
-        std::vector<unsigned long> s = strip(eyes, win, x - 30, W + 60);
+        std::vector<uint32_t> s = strip(eyes, win, x - 30, W + 60);
         int at = findhero(s, W + 60, hero);
         if (at < 0) {
             printf("lost\n");

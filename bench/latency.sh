@@ -11,31 +11,27 @@
 # GOBBLEDOT, GOBBLEDOT_BEFORE, GOBBLEDOT_DATA.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/tests/harness/lib.sh"
 build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
 before=${GOBBLEDOT_BEFORE:-}
 data=${GOBBLEDOT_DATA:-$build/data}
-source "$top/tests/harness/seeds.sh"
-quiet=$LONGQUIET
 
 if [ "${1:-}" = --rounds ]; then
   rounds=$2 presses=$3
-  mkdir -p "$XRUN_DIR/home"
-  printf '[sound]\nalsa_fragsize = 441\n' > "$XRUN_DIR/home/allegro.cfg"  # the capture in real time
+  realtimecfg "$XRUN_DIR/home"
   who=("now:$game")
   [ -n "$before" ] && who=("before:$before" "${who[@]}")
   for round in $(seq "$rounds"); do
     order=("${who[@]}")
     [ $((round % 2)) = 0 ] && [ ${#who[@]} = 2 ] && order=("${who[1]}" "${who[0]}")
     for w in "${order[@]}"; do
-      (cd "$data" && HOME=$XRUN_DIR/home LD_PRELOAD=$build/tests/harness/libfixedtime.so \
-         GOBBLEDOT_TIME=$quiet exec "${w#*:}") >/dev/null 2>&1 &
-      pid=$!
-      wid=$(xdotool search --sync --class gobbledot | head -n1)
+      spawn "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$build/tests/harness/libfixedtime.so" \
+        GOBBLEDOT_TIME="$quiet_seed" "${w#*:}"
+      wid=$(gamewindow "$pid")
       sleep 0.5
       "$build/bench/gobbledot_keylatency" "$presses" | sed "s/^/$round ${w%%:*} /"
-      xdotool keydown --window "$wid" Escape
-      wait "$pid" || true
+      quitgame "$pid" "$wid" || true
     done
   done
   exit 0

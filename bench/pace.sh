@@ -15,8 +15,7 @@ build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
 before=${GOBBLEDOT_BEFORE:-}
 data=${GOBBLEDOT_DATA:-$build/data}
-source "$top/tests/harness/seeds.sh"
-source "$top/tests/harness/game.sh"
+. "$top/tests/harness/lib.sh"
 
 # On the display given: prints "SERVER ROUND WHO vblanks V frames F unseen U idle I".
 if [ "${1:-}" = --rounds ]; then
@@ -29,7 +28,7 @@ if [ "${1:-}" = --rounds ]; then
     [ $((round % 2)) = 0 ] && [ ${#who[@]} = 2 ] && order=("${who[1]}" "${who[0]}")
     for w in "${order[@]}"; do
       (cd "$data" && HOME=$home LD_PRELOAD=$build/tests/harness/libfixedtime.so \
-         GOBBLEDOT_TIME=$LONGQUIET exec "${w#*:}") >/dev/null 2>&1 &
+         GOBBLEDOT_TIME=$quiet_seed exec "${w#*:}") >/dev/null 2>&1 &
       pid=$!
       wid=$(gamewindow "$pid")
       win=$(xwininfo -children -id "$wid" | awk '/^ +0x/ { print $1; exit }')

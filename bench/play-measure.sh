@@ -33,6 +33,7 @@
 # SECS (default 10).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/tests/harness/lib.sh"
 build=${GOBBLEDOT_BUILD:-$top/build-bench}
 game=${GOBBLEDOT:-$build/gobbledot}
 before=${GOBBLEDOT_BEFORE:-}
@@ -41,9 +42,7 @@ secs=${SECS:-10}
 fixedtime=$build/tests/harness/libfixedtime.so
 framecount=$build/bench/libframecount.so
 tool=$build/tests/e2e/e2etool
-source "$top/tests/harness/seeds.sh"
-quiet=$LONGQUIET
-quick=$QUICKOVER
+quick=$quick_seed
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 counts() { od -An -t d8 -N16 "$1" 2>/dev/null || echo "0 0"; }
@@ -51,21 +50,18 @@ counts() { od -An -t d8 -N16 "$1" 2>/dev/null || echo "0 0"; }
 # One scene, on the display xrun gave us: prints
 # "startup_ms game_% x_% frames_per_s vblanks_per_s hwm_kB".
 scene() {
-  local prog=$1 scene=$2 seed=${3:-} pid start boxed=0 wid win g0 x0 t0 g1 x1 t1 f0 r0 f1 r1 hwm
+  local prog=$1 scene=$2 seed=${3:-} start boxed=0 wid win g0 x0 t0 g1 x1 t1 f0 r0 f1 r1 hwm
   local frames=$XRUN_DIR/frames
   : > "$XMESSAGE_LOG"
   rm -f "$frames"
   start=$(date +%s.%N)
   if [ "$scene" = floor ]; then
-    (cd "$XRUN_DIR" && HOME=$XRUN_DIR/home exec "$prog") >/dev/null 2>&1 &
-    pid=$!
+    spawn "$XRUN_DIR" env HOME="$XRUN_DIR/home" "$prog"
   elif [ "$scene" = song ] || [ "$scene" = display ]; then
-    (cd "$data" && HOME=$XRUN_DIR/home exec "$prog" "$scene") >/dev/null 2>&1 &
-    pid=$!
+    spawn "$data" env HOME="$XRUN_DIR/home" "$prog" "$scene"
   else
-    (cd "$data" && HOME=$XRUN_DIR/home LD_PRELOAD=$fixedtime:$framecount GOBBLEDOT_TIME=$seed \
-       GOBBLEDOT_FRAMES=$frames exec "$prog") >/dev/null 2>&1 &
-    pid=$!
+    spawn "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$fixedtime:$framecount" GOBBLEDOT_TIME="$seed" \
+      GOBBLEDOT_FRAMES="$frames" "$prog"
     until [ -s "$XMESSAGE_LOG" ]; do sleep 0.005; done
     boxed=$(stat -c %.9Y "$XMESSAGE_LOG")
   fi
@@ -82,7 +78,7 @@ scene() {
   read -r f1 _ <<< "$(counts "$frames")"
   hwm=$(awk '/^VmHWM:/{print $2}' "/proc/$pid/status")
   xdotool keydown --window "$wid" Escape
-  wait "$pid" || true
+  ended 10
   awk -v s="$start" -v b="$boxed" -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v f="$((f1 - f0))" \
       -v r="$((r1 - r0))" -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN{print b - a}')" \
       -v hz="$(getconf CLK_TCK)" -v m="$hwm" \
@@ -95,8 +91,7 @@ scene() {
 if [ "${1:-}" = --rounds ]; then
   runs=$2
   xvfb=$(pgrep -P "$PPID" -x Xvfb)
-  mkdir -p "$XRUN_DIR/home"
-  printf '[sound]\nalsa_fragsize = 441\n' > "$XRUN_DIR/home/allegro.cfg"  # the capture in real time
+  realtimecfg "$XRUN_DIR/home"
   who=("now:$game")
   [ -n "$before" ] && who=("before:$before" "${who[@]}")
   for round in $(seq "$runs"); do
@@ -108,7 +103,7 @@ if [ "${1:-}" = --rounds ]; then
     fi
     for job in "${jobs[@]}"; do
       IFS=: read -r name sc prog <<< "$job"
-      seed=$([ "$sc" = play ] && echo "$quiet" || echo "$quick")
+      seed=$([ "$sc" = play ] && echo "$quiet_seed" || echo "$quick")
       echo "$round $name $sc $(scene "$prog" "$sc" "$seed")"
     done
   done
@@ -126,9 +121,9 @@ fi
 xrun=$top/tests/harness/xrun
 
 # The seeds still do what they are chosen for under the current rules.
-check=$(cd "$data" && "$xrun" "$build/bench/gobbledot_seeds" "$quiet" "$quiet" 1500 2>/dev/null
+check=$(cd "$data" && "$xrun" "$build/bench/gobbledot_seeds" "$quiet_seed" "$quiet_seed" 1500 2>/dev/null
         cd "$data" && "$xrun" "$build/bench/gobbledot_seeds" "$quick" "$quick" 1500 2>/dev/null)
-echo "$check" | awk -v q="$quiet" -v k="$quick" '
+echo "$check" | awk -v q="$quiet_seed" -v k="$quick" '
   $1 == q { ok += ($2 == "none") } $1 == k { ok += ($2 != "none" && $2 <= 10 && $3 == 0) }
   END { exit ok == 2 ? 0 : 1 }' || {
   echo "play-measure: the seeds no longer fit the rules; pick others with gobbledot_seeds:" >&2

@@ -31,7 +31,7 @@ pwalsa=$HOME/.cache/gobbledot/pipewire-alsa/libasound_module_pcm_pipewire.so
 scene() {  # WHO SERVER SCENE ROUND
   local who=$1 server=$2 scene=$3 case=$3 ms=20
   [ "$scene" = stall2s ] && { case=stall; ms=2000; }
-  GAME=${games[$who]} DATA=$build/data QUIETDATA=$top/data FIXEDTIME=$build/tests/harness/libfixedtime.so \
+  GAME=${games[$who]} GOBBLEDOT_DATA=$build/data FIXEDTIME=$build/tests/harness/libfixedtime.so \
   SOUNDLOG=$build/tests/sound/libsoundlog.so STAMP=$build/tests/sound/stamp PIPEWIRE_ALSA=$pwalsa \
   SOUND_RECORDER_MS=$ms "$top/tests/harness/xrun" "$top/tests/sound/realtime.sh" "$server" "$case" 2>/dev/null |
     sed -n "s/^$server $case: /round $4 $who $server $scene: /p" >> "$out/figures"

@@ -7,9 +7,6 @@
 # The build tree gets a folder like share/games/gobbledot too, build/data,
 # which tools/play.sh and the tests run the game from.
 
-set(gobbledot_data ${PROJECT_SOURCE_DIR}/data)
-set(gobbledot_assets gobbledot.bmp ball.bmp flower.bmp heart.bmp
-  ouch.wav applause.wav boing.wav cheer.wav tunex.mid)
 set(gobbledot_icon_sizes 16 32 48 64 128 256)
 set(gobbledot_appid io.github.gobbledot.Gobbledot)
 set(FREEPATS_CFG /etc/timidity/freepats.cfg CACHE FILEPATH
@@ -21,8 +18,8 @@ set(gobbledot_made)
 
 foreach(asset ${gobbledot_assets})
   add_custom_command(OUTPUT ${gobbledot_rundir}/${asset}
-    COMMAND ${CMAKE_COMMAND} -E copy ${gobbledot_data}/${asset} ${gobbledot_rundir}/${asset}
-    DEPENDS ${gobbledot_data}/${asset})
+    COMMAND ${CMAKE_COMMAND} -E copy ${gobbledot_assetdir}/${asset} ${gobbledot_rundir}/${asset}
+    DEPENDS ${gobbledot_assetdir}/${asset})
   list(APPEND gobbledot_made ${gobbledot_rundir}/${asset})
 endforeach()
 
@@ -50,8 +47,8 @@ foreach(n ${gobbledot_icon_sizes})
   set(png ${CMAKE_BINARY_DIR}/icons/${n}x${n}/apps/gobbledot.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${n}x${n}/apps
-    COMMAND ${CONVERT} ${gobbledot_data}/gobbledot.ico[0] -scale ${n}x${n} PNG32:${png}
-    DEPENDS ${gobbledot_data}/gobbledot.ico VERBATIM)
+    COMMAND ${CONVERT} ${gobbledot_assetdir}/gobbledot.ico[0] -scale ${n}x${n} PNG32:${png}
+    DEPENDS ${gobbledot_assetdir}/gobbledot.ico VERBATIM)
   list(APPEND gobbledot_made ${png})
 endforeach()
 
@@ -63,7 +60,7 @@ list(APPEND gobbledot_made ${CMAKE_BINARY_DIR}/gobbledot.6.gz)
 add_custom_target(gobbledot_files ALL DEPENDS ${gobbledot_made})
 
 install(TARGETS gobbledot RUNTIME DESTINATION lib/games/gobbledot)
-list(TRANSFORM gobbledot_assets PREPEND ${gobbledot_data}/ OUTPUT_VARIABLE gobbledot_assetfiles)
+list(TRANSFORM gobbledot_assets PREPEND ${gobbledot_assetdir}/ OUTPUT_VARIABLE gobbledot_assetfiles)
 install(FILES ${gobbledot_assetfiles} DESTINATION share/games/gobbledot)
 if(EXISTS ${FREEPATS_CFG})
   install(FILES ${gobbledot_rundir}/patches.cfg DESTINATION share/games/gobbledot)

@@ -3,10 +3,7 @@
 # (started in that folder, where the game finds its files) and an uninstaller.
 # On Windows the library's MIDI driver plays the song through the system's
 # synthesiser, so no patch list goes with it.
-set(gobbledot_data ${PROJECT_SOURCE_DIR}/data)
-set(gobbledot_assets gobbledot.bmp ball.bmp flower.bmp heart.bmp
-  ouch.wav applause.wav boing.wav cheer.wav tunex.mid)
-list(TRANSFORM gobbledot_assets PREPEND ${gobbledot_data}/ OUTPUT_VARIABLE gobbledot_assetfiles)
+list(TRANSFORM gobbledot_assets PREPEND ${gobbledot_assetdir}/ OUTPUT_VARIABLE gobbledot_assetfiles)
 
 set(gobbledot_vendor "Gobbledot developers")
 set(gobbledot_description "Gobbledot, an arcade game")
@@ -15,10 +12,10 @@ set(gobbledot_licence "MIT licence (SPDX MIT), in LICENSE.txt")
 
 # The program says what it is: its version, maker and licence in Properties,
 # and a manifest.
-configure_file(${gobbledot_data}/version.rc.in version.rc @ONLY)
+configure_file(${gobbledot_assetdir}/version.rc.in version.rc @ONLY)
 target_sources(gobbledot PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/version.rc APPEND PROPERTY
-  OBJECT_DEPENDS ${gobbledot_data}/gobbledot.manifest)
+  OBJECT_DEPENDS ${gobbledot_assetdir}/gobbledot.manifest)
 # Two builds of one commit give the same program: no link time in it.
 target_link_options(gobbledot PRIVATE -Wl,--no-insert-timestamp)
 
@@ -70,8 +67,8 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_PACKAGE_NAME Gobbledot)
 set(CPACK_NSIS_DISPLAY_NAME Gobbledot)
-set(CPACK_NSIS_MUI_ICON ${gobbledot_data}/gobbledot.ico)
-set(CPACK_NSIS_MUI_UNIICON ${gobbledot_data}/gobbledot.ico)
+set(CPACK_NSIS_MUI_ICON ${gobbledot_assetdir}/gobbledot.ico)
+set(CPACK_NSIS_MUI_UNIICON ${gobbledot_assetdir}/gobbledot.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME gobbledot.exe)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 # The installer's own Properties, like the program's.

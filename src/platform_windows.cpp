@@ -1,6 +1,8 @@
 // Gobbledot: what Windows needs of the game (platform_x11.cpp has the same
 // few functions for an X11 window): the window's icon, the wait for the
-// retrace, and the working folder's name.
+// retrace (with a clock of its own where the driver's wait returns at once),
+// and the working folder's name. The library's message box, its copy to the
+// screen and its key reading serve as they are.
 #include "gobbledot.h"
 
 #include <allegro/internal/aintern.h>  // _vsync_speed

@@ -1,6 +1,8 @@
 // Gobbledot: what an X11 window needs of the game (platform_windows.cpp has
 // the same few functions for Windows): the window's name, icons and process,
-// the wait for the retrace, and the working folder's name.
+// the message box that shows its text as it is, the wait for the retrace and
+// the key reading right after it, the flush of each copied frame to the X
+// server, and the working folder's name.
 #include "gobbledot.h"
 
 #include <allegro/internal/aintern.h>  // _vsync_speed

@@ -1,4 +1,4 @@
-// Gobbledot: drawing a frame and showing it.
+// Gobbledot: drawing a frame into the back buffer; show.cpp puts it on the screen.
 #include "gobbledot.h"
 
 #include <cstdlib>

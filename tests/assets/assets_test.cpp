@@ -3,6 +3,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include "facts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -225,9 +227,10 @@ INSTANTIATE_TEST_SUITE_P(assets, sound,
 // Four events, four sounds: none is another's copy.
 TEST(sounds, distinct)
 {
-    const char *files[] = {"ouch.wav", "applause.wav", "boing.wav", "cheer.wav"};
     std::set<std::vector<uint8_t>> seen;
-    for (const char *f : files) {
+    for (std::string f : gobbledot_assets) {
+        if (f.size() < 4 || f.substr(f.size() - 4) != ".wav")
+            continue;
         std::vector<uint8_t> raw = slurp(f);
         ASSERT_FALSE(raw.empty()) << f;
         EXPECT_TRUE(seen.insert(raw).second) << f << " repeats an earlier file";

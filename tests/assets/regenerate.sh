@@ -3,12 +3,12 @@
 # files that are committed in data/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+. "$top/tests/harness/lib.sh"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/assets.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 "$top/tools/make-assets" "$tmp"
 status=0
-for name in gobbledot.bmp ball.bmp flower.bmp heart.bmp ouch.wav applause.wav boing.wav cheer.wav \
-            tunex.mid gobbledot.ico gobbledot.xpm gobbledot-16.xpm; do
+for name in $assets gobbledot.ico gobbledot.xpm gobbledot-16.xpm; do
   [ -f "$tmp/$name" ] || { echo "the generator did not write $name" >&2; status=1; continue; }
   cmp "$tmp/$name" "$top/data/$name" || { echo "data/$name differs from a fresh run" >&2; status=1; }
 done

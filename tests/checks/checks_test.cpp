@@ -1,5 +1,6 @@
 // Which files pass the checks: tiny ones of each format, each spoiled in one
 // way, and the game's own nine.
+#include "facts.h"
 #include "gobbledot.h"
 
 #include <gtest/gtest.h>
@@ -336,17 +337,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(assets, gamesownfilespass)
 {
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-    for (const char *f : {"gobbledot.bmp", "ball.bmp", "flower.bmp", "heart.bmp"}) {
-        EXPECT_STREQ(bitmapfault(f, 640, 480), plain) << f;
-        EXPECT_STREQ(bitmapfault(f, 10, 10), "a bitmap larger than the window") << f;
-        EXPECT_STREQ(samplefault(f), "not a WAV file") << f;
+    // Each of the game's own files passes its own check and is nothing else.
+    const char *notof[] = {"not a BMP file", "not a WAV file", "not a MIDI file"};
+    for (std::string name : gobbledot_assets) {
+        const char *f = name.c_str();
+        std::string kind = name.substr(name.rfind('.') + 1);
+        EXPECT_STREQ(bitmapfault(f, 640, 480), kind == "bmp" ? plain : notof[0]) << f;
+        EXPECT_STREQ(samplefault(f), kind == "wav" ? plain : notof[1]) << f;
+        EXPECT_STREQ(songfault(f), kind == "mid" ? plain : notof[2]) << f;
+        if (kind == "bmp")
+            EXPECT_STREQ(bitmapfault(f, 10, 10), "a bitmap larger than the window") << f << " in a window smaller than it";
     }
-    for (const char *f : {"ouch.wav", "applause.wav", "boing.wav", "cheer.wav"}) {
-        EXPECT_STREQ(samplefault(f), plain) << f;
-        EXPECT_STREQ(songfault(f), "not a MIDI file") << f;
-    }
-    EXPECT_STREQ(songfault("tunex.mid"), plain);
-    EXPECT_STREQ(bitmapfault("tunex.mid", 640, 480), "not a BMP file");
     // No file to read: nothing to say beyond its name.
     EXPECT_STREQ(songfault("nosuch.mid"), "");
     EXPECT_STREQ(songfault("."), "");

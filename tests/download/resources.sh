@@ -11,12 +11,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 game=$(cd "${1:?usage: resources.sh GAMEDIR}" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/resources.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failed=1; fi
-}
+. "$top/tests/harness/lib.sh"
 has() { grep -qF -- "$2" "$1"; }
 
 # The program as the ZIP gives it (stripped).
@@ -63,4 +58,4 @@ licence=$(ls "$tmp"/gobbledot-*-win64/LICENSE.txt 2>/dev/null)
 check "the ZIP holds LICENSE.txt beside the program" [ -n "$licence" ]
 check "LICENSE.txt is LICENSE with Windows' line ends" \
   cmp -s "${licence:-/dev/null}" <(sed 's/$/\r/' "$top/LICENSE")
-exit "$failed"
+finish

@@ -3,14 +3,30 @@
 # tests/harness/xrun (a display, a sound capture and a scratch folder of its own).
 # Only the window, key events, screenshots, the captured sound, the exit status
 # and the program's output are used. Needs in the environment: GAME (the game),
-# TOOL (e2etool), FIXEDTIME (the time() preload that fixes the seed) and DATA (the
-# game's data folder); E2E_KEEP, when set, is where a failed case leaves pictures.
+# TOOL (e2etool), FIXEDTIME (the time() preload that fixes the seed) and
+# GOBBLEDOT_DATA (the folder the game runs in, with the song's patch list); the
+# identity case FULLCOPY (the game that copies whole frames), the window case
+# XICON (xicon). E2E_KEEP, when set, is where a failed case leaves pictures.
 set -uo pipefail
 case_=${1:?usage: e2e.sh CASE}
-: "${GAME:?}" "${TOOL:?}" "${FIXEDTIME:?}" "${DATA:?}" "${XRUN_DIR:?run me under xrun}"
+: "${GAME:?}" "${TOOL:?}" "${FIXEDTIME:?}" "${GOBBLEDOT_DATA:?}" "${XRUN_DIR:?run me under xrun}"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../harness/lib.sh"
 work=$XRUN_DIR
-export E2E_DIR=$work
-PATH="$(cd "$(dirname "$0")" && pwd)/bin:$PATH"
+case_name="e2e $case_"
+# The song only where a case listens for it: elsewhere the game's files alone.
+DATA=$work/data
+if [ "$case_" = music ]; then DATA=$GOBBLEDOT_DATA; else silentdata "$DATA"; fi
+# Before it answers the welcome box the stub xmessage shoots the game's window
+# behind it, then waits (10 s at most) until the test has pressed the keys it
+# wants held from the first frame on and made $E2E_DIR/go.
+export E2E_DIR=$work XMESSAGE_HOOK='
+  case "$*" in *"Click OK to start"*) ;; *) exit 0 ;; esac
+  . "'"$here"'/../harness/lib.sh"
+  w=$(xdotool search --class gobbledot 2>/dev/null | head -n 1)
+  [ -z "$w" ] || screenshot "$E2E_DIR/behind.ppm" "$w"
+  touch "$E2E_DIR/welcome"
+  for ((i = 0; i < 200; i++)); do [ -e "$E2E_DIR/go" ] && break; sleep 0.05; done'
 
 # Seeds (the fixed time() of the run), each chosen for what its game does with no
 # key pressed or with one arrow held from the first frame on:
@@ -41,18 +57,10 @@ WELCOME="Gobbledot v.1.0
  Click OK to start!"
 GAMEOVER="GAME OVER!"
 CHOICE="Press ESC to quit or SPACE for another game"
-FILES="gobbledot.bmp ball.bmp flower.bmp heart.bmp ouch.wav applause.wav boing.wav cheer.wav tunex.mid"
 
 # ---------------------------------------------------------------------------
-# Checks
+# Checks (miss, check and fail are the harness's)
 # ---------------------------------------------------------------------------
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
 # atleast A B: A >= B; sum A B: A + B (decimals both)
 atleast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 >= b + 0) }'; }
 sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
@@ -62,25 +70,16 @@ sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 # ---------------------------------------------------------------------------
 pid=
 # launch SEED DIR: starts the game in DIR with time() fixed at SEED; the library
-# reads $work/home/allegro.cfg, where the capture is made to run in real time.
+# reads $work/home/allegro.cfg, where the capture is made to run in real time
+# (and CFG, more lines of [sound], when set).
 launch() {
-  mkdir -p "$work/home"
-  printf '[sound]\nalsa_fragsize = 441\n%s\n' "${CFG:-}" > "$work/home/allegro.cfg"
-  rm -f "$work/welcome" "$work/go" "$work/status" "$work/pid"
+  realtimecfg "$work/home" ${CFG:+"$CFG"}
+  rm -f "$work/welcome" "$work/go"
   : > "$XMESSAGE_LOG"
-  (
-    cd "$2" || exit
-    env ${NODISPLAY:+-u DISPLAY} HOME="$work/home" LD_PRELOAD="$FIXEDTIME" GOBBLEDOT_TIME="$1" \
-      "$GAME" >"$work/out" 2>"$work/err" &
-    echo $! > "$work/pid"
-    wait $!
-    echo $? > "$work/status"
-  ) &
-  while [ ! -s "$work/pid" ]; do sleep 0.01; done
-  pid=$(cat "$work/pid")
+  spawn "$2" env ${NODISPLAY:+-u DISPLAY} HOME="$work/home" LD_PRELOAD="$FIXEDTIME" GOBBLEDOT_TIME="$1" "$GAME"
 }
 
-# start SEED: launch in $DATA and wait for the welcome box (held until `go`).
+# start SEED: the game in $DATA, up to the welcome box (held until `go`).
 start() {
   launch "$1" "$DATA"
   local i
@@ -90,7 +89,7 @@ start() {
     sleep 0.05
   done
   if [ ! -e "$work/welcome" ]; then
-    fail "the welcome box did not open"
+    miss "the welcome box did not open"
     cat "$work/out" "$work/err"
     finish
   fi
@@ -99,24 +98,10 @@ start() {
 go() { touch "$work/go"; }                     # OK on the welcome box
 down() { for k; do xdotool keydown --window "$wid" "$k"; done 2>/dev/null; }
 up() { for k; do xdotool keyup --window "$wid" "$k"; done 2>/dev/null; }
-shot() { xwd -id "$wid" -silent > "$work/$1.xwd" 2>/dev/null; }
+shot() { screenshot "$work/$1.ppm" "$wid"; }
 freeze() { kill -STOP "$pid"; sleep 0.05; }    # the window keeps the last frame
 thaw() { kill -CONT "$pid"; }
 
-# ended SECONDS: waits for the program to end; sets $status (or "none").
-ended() {
-  local i
-  for ((i = 0; i < $1 * 20; i++)); do
-    [ -s "$work/status" ] && break
-    sleep 0.05
-  done
-  if [ -s "$work/status" ]; then
-    status=$(cat "$work/status")
-  else
-    status=none
-    kill -KILL "$pid" 2>/dev/null
-  fi
-}
 lacks() { ! grep -q "$@"; }
 nosignal() { lacks "due to signal" "$work/out" "$work/err"; }
 quitclean() {
@@ -125,18 +110,12 @@ quitclean() {
   check "no signal was caught" nosignal
 }
 
-finish() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  if [ "$failed" != 0 ] && [ -n "${E2E_KEEP:-}" ]; then
-    mkdir -p "$E2E_KEEP/$case_"
-    for f in "$work"/*.xwd; do
-      [ -e "$f" ] && "$TOOL" ppm "$f" "$E2E_KEEP/$case_/$(basename "$f" .xwd).ppm"
-    done
-    cp "$work/out" "$work/err" "$XMESSAGE_LOG" "$E2E_KEEP/$case_/" 2>/dev/null
-    echo "pictures and output kept in $E2E_KEEP/$case_"
-  fi
-  [ "$failed" = 0 ] && echo "e2e $case_: passed" || echo "e2e $case_: FAILED"
-  exit "$failed"
+# A failed case's pictures and output, kept in $E2E_KEEP.
+onfail() {
+  [ -n "${E2E_KEEP:-}" ] || return 0
+  mkdir -p "$E2E_KEEP/$case_"
+  cp "$work"/*.ppm "$work/out" "$work/err" "$XMESSAGE_LOG" "$E2E_KEEP/$case_/" 2>/dev/null
+  echo "pictures and output kept in $E2E_KEEP/$case_"
 }
 
 # ---------------------------------------------------------------------------
@@ -146,7 +125,7 @@ finish() {
 # share MOST of the rest of its box.
 textat() {
   local r
-  r=$("$TOOL" text "$work/$1.xwd" "$2" "$3" "$4")
+  r=$("$TOOL" text "$work/$1.ppm" "$2" "$3" "$4")
   set -- $r "$5"
   atleast "$2" 0.99 && atleast "$5" "$4"
 }
@@ -156,9 +135,9 @@ textis() { textat "$@" 0.01; }
 texton() { textat "$@" 0.5; }
 textoff() { ! texton "$@"; }
 # places SHOT SPRITE: "X Y" of every place where the sprite shows whole.
-places() { "$TOOL" find "$work/$1.xwd" "$DATA/$2" | awk '$3 >= 0.99 { print $1, $2 }'; }
-shows() { atleast "$("$TOOL" sprite "$work/$1.xwd" "$DATA/$2" "$3" "$4")" 0.99; }
-same() { [ "$("$TOOL" differ "$work/$1.xwd" "$work/$2.xwd")" = 0 ]; }
+places() { "$TOOL" find "$work/$1.ppm" "$DATA/$2" | awk '$3 >= 0.99 { print $1, $2 }'; }
+shows() { atleast "$("$TOOL" sprite "$work/$1.ppm" "$DATA/$2" "$3" "$4")" 0.99; }
+same() { [ "$("$TOOL" differ "$work/$1.ppm" "$work/$2.ppm")" = 0 ]; }
 # shotuntil SECONDS SHOT TEST...: screenshots until TEST holds.
 shotuntil() {
   local secs=$1 name=$2 i
@@ -184,7 +163,7 @@ case_startup() {
   start $START
   check "the window is 640 by 480" [ "$(xdotool getwindowgeometry "$wid" | grep -o '[0-9]*x[0-9]*')" = 640x480 ]
   check "the window is black behind the welcome box" \
-    [ "$("$TOOL" black "$work/behind.xwd")" = 1.0000 ]
+    [ "$("$TOOL" black "$work/behind.ppm")" = 1.0000 ]
   check "the welcome box says exactly its text" \
     [ "$(cat "$XMESSAGE_LOG")" = "$(printf '%s\n' -xrm '*international: true' -buttons OK:101 -default OK -center "$WELCOME"$'\n' --)" ]
   down Escape space
@@ -194,7 +173,7 @@ case_startup() {
   sleep 0.3
   shot again
   check "every new game shows the same first frame" same first again
-  check "the background is white" atleast "$("$TOOL" white "$work/first.xwd")" 0.9
+  check "the background is white" atleast "$("$TOOL" white "$work/first.ppm")" 0.9
   check "the score line says Score: 0    Lives: 1" scoreis first 0 1
   check "the hero stands at 320,240" shows first gobbledot.bmp 320 240
   local want
@@ -333,7 +312,7 @@ case_identity() {
   done
   local at
   for at in over over2 first; do
-    echo "$at: $("$TOOL" differ "$work/game-$at.xwd" "$work/whole-$at.xwd") pixels differ"
+    echo "$at: $("$TOOL" differ "$work/game-$at.ppm" "$work/whole-$at.ppm") pixels differ"
     check "$at: the same screen as the whole copy" same "game-$at" "whole-$at"
   done
 }
@@ -417,7 +396,7 @@ music_from() {
 # status 1 before the welcome box, at once.
 case_faults() {
   local how=$1 f dir said
-  for f in $FILES; do
+  for f in $assets; do
     dir="$work/Ünïcode data-$f"
     mkdir -p "$dir"
     cp -r "$DATA"/. "$dir"
@@ -435,7 +414,7 @@ case_faults() {
     ended 5
     check "$how $f: status 1" [ "$status" = 1 ]
     check "$how $f: the box names it and its folder" grep -qxF "$said" "$XMESSAGE_LOG"
-    check "$how $f: no welcome box" lacks "Click OK" "$XMESSAGE_LOG"
+    check "$how $f: no welcome box" eval '! welcomed'
     check "$how $f: no signal caught" nosignal
     rm -rf "$dir"
   done
@@ -458,11 +437,11 @@ case_window() {
   check "the window has an icon with a mask" [ -n "$pix" ] && [ -n "$mask" ]
   if [ -n "$pix" ] && [ -n "$mask" ] && "$XICON" "$pix" "$mask" "$work/icon.pam"; then
     local diffs
-    diffs=$(compare -metric AE -channel RGBA "$(dirname "$0")/../../data/gobbledot.ico[0]" "$work/icon.pam" null: 2>&1)
+    diffs=$(compare -metric AE -channel RGBA "$here/../../data/gobbledot.ico[0]" "$work/icon.pam" null: 2>&1)
     check "the icon is the face of gobbledot.ico ($diffs pixels differ)" [ "$diffs" = 0 ]
     [ "$diffs" = 0 ] || convert "$work/icon.pam" "${E2E_KEEP:-$work}/icon.png" 2>/dev/null
   else
-    fail "the icon could not be read"
+    miss "the icon could not be read"
   fi
   # Desktops that read only the EWMH icon get the same face at 32x32 and 16x16.
   # (-channel RGBA: else see-through black and opaque black count as one.)
@@ -470,10 +449,10 @@ case_window() {
   for n in 32 16; do
     file=$([ $n = 32 ] && echo "gobbledot.ico[0]" || echo gobbledot-16.xpm)
     if "$XICON" -net "$wid" $n "$work/net$n.pam"; then
-      diffs=$(compare -metric AE -channel RGBA "$(dirname "$0")/../../data/$file" "$work/net$n.pam" null: 2>&1)
+      diffs=$(compare -metric AE -channel RGBA "$here/../../data/$file" "$work/net$n.pam" null: 2>&1)
       check "_NET_WM_ICON ${n}x$n is the face of $file ($diffs pixels differ)" [ "$diffs" = 0 ]
     else
-      fail "_NET_WM_ICON has no ${n}x$n icon"
+      miss "_NET_WM_ICON has no ${n}x$n icon"
     fi
   done
   check "_NET_WM_PID is the game's process" [ "$(xprop -id "$wid" _NET_WM_PID)" = "_NET_WM_PID(CARDINAL) = $pid" ]
@@ -490,11 +469,11 @@ case_nodisplay() {
   echo "said: $(cat "$work/out")"
   check "status 1" [ "$status" = 1 ]
   check "the graphics failure text" grep -q "^Couldn't set gfx mode: " "$work/out"
-  check "no welcome text" lacks "Click OK" "$work/out"
+  check "no welcome text" eval '! welcomed "$work/out"'
   check "no signal caught" nosignal
 }
 
-trap 'kill -KILL $pid 2>/dev/null' EXIT
+trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null' EXIT
 case $case_ in
   identity) case_identity ;;
   startup) case_startup ;;

@@ -1,5 +1,5 @@
 // e2etool: what the end-to-end tests need to read a running game from outside.
-// It never touches the game: it reads screenshots (XWD dumps of the window), the
+// It never touches the game: it reads screenshots (PPM pictures of the screen), the
 // ALSA capture and the asset files, predicts the seed's draws with glibc's rand(),
 // reads the sprites with the library's own loader, and uses the library's default
 // palette and font as the reference for what the window shows.
@@ -15,7 +15,6 @@
 //   e2etool white SHOT                share of white pixels
 //   e2etool black SHOT                share of black pixels
 //   e2etool differ SHOT1 SHOT2        number of pixels that differ
-//   e2etool ppm SHOT OUT              the screenshot as a PPM picture
 //   e2etool sound CAPTURE WAV         "T NCC LEFT RIGHT" of every place the sample is heard
 //                                     (seconds, match, gain in each channel)
 //   e2etool loudness CAPTURE FROM TO  RMS of the capture between two times (seconds)
@@ -64,7 +63,8 @@ std::vector<uint8_t> slurp(const std::string &file)
 }
 
 // ---------------------------------------------------------------------------
-// Screenshots: an XWD dump of the game's window, as 0xRRGGBB pixels.
+// Screenshots: the harness's PPM pictures of the screen (lib.sh's screenshot),
+// as 0xRRGGBB pixels.
 // ---------------------------------------------------------------------------
 struct Shot {
     int w = 0, h = 0;
@@ -73,45 +73,21 @@ struct Shot {
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
 };
 
-uint32_t be32(const uint8_t *p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
-int shift_of(uint32_t mask)
-{
-    int s = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        s++;
-    }
-    return s;
-}
-
 Shot readshot(const std::string &file)
 {
     std::vector<uint8_t> d = slurp(file);
-    if (d.size() < 100)
-        die(file + ": not an XWD dump");
-    auto field = [&](int i) { return be32(&d[4 * i]); };
-    uint32_t header = field(0), format = field(2), bpp = field(11), stride = field(12);
-    uint32_t order = field(7), rmask = field(14), gmask = field(15), bmask = field(16);
-    uint32_t ncolors = field(19);
     Shot s;
-    s.w = (int)field(4);
-    s.h = (int)field(5);
-    size_t start = header + 12 * (size_t)ncolors;
-    if (field(1) != 7 || format != 2 || (bpp != 32 && bpp != 24) ||
-        start + (size_t)stride * s.h > d.size())
-        die(file + ": an XWD dump of a kind this tool does not read");
-    int rs = shift_of(rmask), gs = shift_of(gmask), bs = shift_of(bmask);
+    int maxval = 0, used = 0;
+    std::string head(d.begin(), d.begin() + std::min<size_t>(d.size(), 64));
+    if (sscanf(head.c_str(), "P6 %d %d %d%n", &s.w, &s.h, &maxval, &used) != 3 || maxval != 255 ||
+        s.w <= 0 || s.h <= 0 || (size_t)used + 1 + (size_t)s.w * s.h * 3 > d.size())
+        die(file + ": not a PPM picture of 8 bits a channel");
+    const uint8_t *p = &d[used + 1];
     s.px.resize((size_t)s.w * s.h);
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++) {
-            const uint8_t *p = &d[start + (size_t)y * stride + (size_t)x * (bpp / 8)];
-            uint32_t v = 0;
-            for (uint32_t b = 0; b < bpp / 8; b++)
-                v |= order == 0 ? (uint32_t)p[b] << (8 * b) : (uint32_t)p[b] << (8 * (bpp / 8 - 1 - b));
-            uint32_t r = (v & rmask) >> rs, g = (v & gmask) >> gs, bl = (v & bmask) >> bs;
-            s.px[(size_t)y * s.w + x] = r << 16 | g << 8 | bl;
-        }
+    for (uint32_t &v : s.px) {
+        v = (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
+        p += 3;
+    }
     return s;
 }
 
@@ -448,13 +424,6 @@ int main(int argc, char **argv)
         for (size_t i = 0; i < s.px.size(); i++)
             n += s.px[i] != t.px[i];
         printf("%zu\n", n);
-    } else if (cmd == "ppm") {
-        need(3);
-        Shot s = readshot(a[1]);
-        std::ofstream out(a[2], std::ios::binary);
-        out << "P6\n" << s.w << " " << s.h << "\n255\n";
-        for (uint32_t p : s.px)
-            out << (char)(p >> 16) << (char)(p >> 8) << (char)p;
     } else if (cmd == "sound") {
         need(3);
         findsound(readcapture(a[1]), readwav(a[2]));

@@ -12,10 +12,9 @@
 #     window, plays and makes sound for a few seconds and quits on ESC;
 #   - its autopkgtest passes against that unpacked root.
 set -euo pipefail
-. "$(dirname "$0")/../harness/game.sh"
+. "$(dirname "$0")/../harness/lib.sh"
 src=$1 data=$2
 tmp=$XRUN_DIR/package
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Only what the source tree holds: no build folders, no local leftovers.
 mkdir -p "$tmp/gobbledot-1.0"
@@ -47,15 +46,16 @@ dpkg-deb -x "$deb" "$root"
 hardening-check --nocfprotection "$root/usr/lib/games/gobbledot/gobbledot" ||
   fail "hardening-check"
 
-assets="gobbledot.bmp ball.bmp flower.bmp heart.bmp ouch.wav applause.wav boing.wav cheer.wav tunex.mid"
-sizes="16 32 48 64 128 256"
+# The icons' sizes and the desktop's name of the game, from the install.
+: "${GOBBLEDOT_ICON_SIZES:?}" "${GOBBLEDOT_APPID:?}"
+sizes=$GOBBLEDOT_ICON_SIZES appid=$GOBBLEDOT_APPID
 {
   echo ./usr/games/gobbledot
   echo ./usr/lib/games/gobbledot/gobbledot
   for f in $assets patches.cfg; do echo "./usr/share/games/gobbledot/$f"; done
   echo ./usr/share/applications/gobbledot.desktop
   for n in $sizes; do echo "./usr/share/icons/hicolor/${n}x$n/apps/gobbledot.png"; done
-  echo ./usr/share/metainfo/io.github.gobbledot.Gobbledot.metainfo.xml
+  echo "./usr/share/metainfo/$appid.metainfo.xml"
   echo ./usr/share/man/man6/gobbledot.6.gz
   for f in README.md screenshot.png changelog.gz copyright; do echo "./usr/share/doc/gobbledot/$f"; done
   echo ./usr/share/lintian/overrides/gobbledot
@@ -121,9 +121,9 @@ echo "ok: $(wc -l < "$tmp/pats") patches"
 # captured sound card.
 mkdir -p "$tmp/home" "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-HOME=$tmp/home "$root/usr/games/gobbledot" 2> "$tmp/stderr" &
-game=$!
-wid=$(gamewindow "$game") || { kill -9 "$game" 2>/dev/null; cat "$tmp/stderr" >&2; fail "the packaged game opened no window"; }
+spawn "$tmp/elsewhere" env HOME="$tmp/home" "$root/usr/games/gobbledot"
+game=$pid
+wid=$(gamewindow "$game") || { kill -9 "$game" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "the packaged game opened no window"; }
 for k in Right Down Left Up; do
   xdotool keydown --window "$wid" "$k" 2>/dev/null; sleep 0.5; xdotool keyup --window "$wid" "$k" 2>/dev/null
 done
@@ -131,7 +131,7 @@ kill -0 "$game" 2>/dev/null || fail "the packaged game ended while playing"
 status=0
 quitgame "$game" "$wid" 20 || status=$?
 [ "$status" = 0 ] || fail "the packaged game ended with status $status"
-grep -q 'Click OK to start!' "$XMESSAGE_LOG" || fail "the packaged game showed no welcome box"
+welcomed || fail "the packaged game showed no welcome box"
 rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$XRUN_CAPTURE" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.001) }' || fail "the packaged game made no sound (RMS ${rms:-none})"
 echo "ok: played from the package, sound RMS $rms"
@@ -142,3 +142,4 @@ echo "ok: played from the package, sound RMS $rms"
 env -u ALSA_CONFIG_PATH PATH=/usr/sbin:/usr/bin:/sbin:/bin AUTOPKGTEST_TMP="$tmp" \
   GOBBLEDOT="$root/usr/games/gobbledot" "$src/debian/tests/play" 2> "$tmp/autopkgtest.err" ||
   { grep -v '^ALSA lib' "$tmp/autopkgtest.err" >&2; fail "the autopkgtest debian/tests/play"; }
+finish

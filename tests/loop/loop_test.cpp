@@ -11,7 +11,8 @@
 //   loop_test escheld    ESC down as the game-over screen opens: the lines
 //                        never show, and the program ends.
 #include "gobbledot.h"
-#include "../harness/vblanks.h"
+#include "vblanks.h"
+#include "xpixels.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 static Display *hand;  // the player's keyboard
 
@@ -50,15 +52,12 @@ static bool linesshown()
         clear_bitmap(glyphs);
         textout_ex(glyphs, font, line[i], 0, 0, 1, -1);
         XLOCK();
-        XImage *img = XGetImage(_xwin.display, _xwin.window, at[i][0], at[i][1], glyphs->w, glyphs->h, AllPlanes,
-                                ZPixmap);
+        std::vector<uint32_t> px = windowpixels(_xwin.display, _xwin.window, at[i][0], at[i][1], glyphs->w, glyphs->h);
         XUNLOCK();
-        for (int y = 0; y < glyphs->h && img && shown; y++)
+        shown = !px.empty();
+        for (int y = 0; y < glyphs->h && shown; y++)
             for (int x = 0; x < glyphs->w && shown; x++)
-                shown = !getpixel(glyphs, x, y) || (XGetPixel(img, x, y) & 0xffffff) == 0;
-        shown = shown && img;
-        if (img)
-            XDestroyImage(img);
+                shown = !getpixel(glyphs, x, y) || px[y * glyphs->w + x] == 0;
         destroy_bitmap(glyphs);
     }
     return shown;

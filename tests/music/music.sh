@@ -9,14 +9,13 @@
 # Seed 4 (GOBBLEDOT_TIME through the fixed-time preload) hits nothing, flower,
 # heart nor ball, in the first 6 seconds with no key held.
 set -euo pipefail
-. "$(dirname "$0")/../harness/game.sh"
+. "$(dirname "$0")/../harness/lib.sh"
 case=$1 game=$2 dir=$3 fixedtime=$4
 seconds=3.5
-fail() { echo "FAIL ($case): $*" >&2; exit 1; }
+case_name=$case
 
 if [ "$case" = nopats ]; then
-  mkdir "$XRUN_DIR/nopats"
-  for f in "$dir"/*.bmp "$dir"/*.wav "$dir"/*.mid; do ln -s "$f" "$XRUN_DIR/nopats/"; done
+  silentdata "$XRUN_DIR/nopats" "$dir"
   sed 's|^dir .*|dir /nonexistent/freepats|' /etc/timidity/freepats.cfg > "$XRUN_DIR/timidity.cfg"
   "$(dirname "$0")/../../tools/patches.sh" "$XRUN_DIR/timidity.cfg" "$XRUN_DIR/nopats/patches.cfg"
   dir=$XRUN_DIR/nopats
@@ -24,16 +23,12 @@ fi
 [ -f "$dir/patches.cfg" ] || [ "$case" = silent ] || fail "no patches.cfg in $dir"
 [ ! -f "$dir/patches.cfg" ] || [ "$case" != silent ] || fail "a patches.cfg in $dir"
 
-# A 441-frame fragment makes the library write to the capture in real time
-# (otherwise it runs ahead of the game); it comes from the user's allegro.cfg,
-# which the game's own patch setting must leave in force.
-mkdir -p "$XRUN_DIR/home"
-printf '[sound]\nalsa_fragsize = 441\n' > "$XRUN_DIR/home/allegro.cfg"
+# The capture in real time, through the player's allegro.cfg, which the game's
+# own patch setting must leave in force.
+realtimecfg "$XRUN_DIR/home"
 
-cd "$dir"
-HOME=$XRUN_DIR/home LD_PRELOAD=$fixedtime GOBBLEDOT_TIME=4 "$game" 2> "$XRUN_DIR/stderr" &
-pid=$!
-wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$XRUN_DIR/stderr" >&2; fail "no window"; }
+spawn "$dir" env HOME="$XRUN_DIR/home" LD_PRELOAD="$fixedtime" GOBBLEDOT_TIME=4 "$game"
+wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "no window"; }
 
 # Play until the capture holds the seconds to measure.
 want=$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 44100 * 4 }')
@@ -57,3 +52,4 @@ case $case in
   silent|nopats) ! loud "$peak" -60 || fail "sound where only silence was expected (peak $peak dBFS)" ;;
   *) fail "unknown case" ;;
 esac
+finish

@@ -3,7 +3,7 @@
 # display's own vertical blank for that window (X Present), as e2etool pace
 # reads it from outside: every vblank the server reports, and every new frame
 # that lands on the window (XDamage). Run under tests/harness/xrun; needs GAME,
-# TOOL (e2etool), FIXEDTIME, DOUBLE (presentdouble) and DATA.
+# TOOL (e2etool), FIXEDTIME, DOUBLE (presentdouble) and GOBBLEDOT_DATA.
 #   onepervblank  10 s of play: one frame a vblank;
 #   late          the game held up now and then: a late frame waits for the
 #                 next vblank, never two frames in one;
@@ -14,17 +14,10 @@
 #                 quits within a second.
 set -uo pipefail
 case_=${1:?usage: pace.sh CASE}
-: "${GAME:?}" "${TOOL:?}" "${FIXEDTIME:?}" "${DOUBLE:?}" "${DATA:?}" "${XRUN_DIR:?run me under xrun}"
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../harness/game.sh"
-source "$here/../harness/seeds.sh"
-
-failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failed=1; fi
-}
+: "${GAME:?}" "${TOOL:?}" "${FIXEDTIME:?}" "${DOUBLE:?}" "${GOBBLEDOT_DATA:?}" "${XRUN_DIR:?run me under xrun}"
+. "$(dirname "$0")/../harness/lib.sh"
+case_name="pace $case_"
+onfail() { echo "--- the game's output:"; cat "$XRUN_DIR/out" "$XRUN_DIR/err" 2>/dev/null; }
 # within A OP B: awk's comparison of two numbers or sums of them.
 within() { awk "BEGIN { exit !(($1) $2 ($3)) }"; }
 
@@ -40,10 +33,9 @@ mostidle() { echo $((V / 20)); }
 # plays; sets pid, wid and win (the window the game draws in).
 play() {
   mkdir -p "$XRUN_DIR/home"
-  (cd "$DATA" && exec env HOME="$XRUN_DIR/home" LD_PRELOAD="$FIXEDTIME${PRELOAD:+:$PRELOAD}" \
-     GOBBLEDOT_TIME="$LONGQUIET" "$@" "$GAME") >"$XRUN_DIR/out" 2>&1 &
-  pid=$!
-  wid=$(gamewindow "$pid") || { echo "FAIL: no game window"; cat "$XRUN_DIR/out"; exit 1; }
+  spawn "$GOBBLEDOT_DATA" env HOME="$XRUN_DIR/home" LD_PRELOAD="$FIXEDTIME${PRELOAD:+:$PRELOAD}" \
+    GOBBLEDOT_TIME="$quiet_seed" "$@" "$GAME"
+  wid=$(gamewindow "$pid") || fail "no game window"
   win=$(xwininfo -children -id "$wid" | awk '/^ +0x/ { print $1; exit }')
   sleep 1
 }
@@ -62,7 +54,7 @@ ends() {
   local i
   xdotool keydown --window "$wid" Escape
   for ((i = 0; i < $1 * 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return; }
+    running || return 0
     sleep 0.01
   done
   return 1
@@ -130,7 +122,7 @@ case_hidden() {
     sleep 1
     check "hidden, vblanks withheld: $withheld; ESC quits within a second" ends 1
     kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    ended 5
     rm -f "$XRUN_DIR/withhold"
   done
 }
@@ -139,5 +131,4 @@ case $case_ in
   onepervblank | late | withheld | nopresent | hidden) "case_$case_" ;;
   *) echo "unknown case $case_" >&2; exit 2 ;;
 esac
-[ "$failed" = 0 ] && echo "pace $case_: passed" || echo "pace $case_: FAILED"
-exit "$failed"
+finish

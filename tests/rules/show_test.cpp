@@ -2,7 +2,8 @@
 // copy of the whole back buffer would have put there, and one frame is shown
 // a vblank.
 #include "world.h"
-#include "../harness/vblanks.h"
+#include "vblanks.h"
+#include "xpixels.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -14,26 +15,13 @@
 #include <string>
 #include <vector>
 
-static std::vector<uint32_t> pixelsof(XImage *img)
-{
-    std::vector<uint32_t> out;
-    for (int y = 0; img && y < img->height; y++)
-        for (int x = 0; x < img->width; x++)
-            out.push_back(XGetPixel(img, x, y) & 0xffffff);
-    return out;
-}
-
 // The window's pixels as the X server holds them, read through a connection
 // of the test's own: a request on the game's connection would first send
 // whatever the game had left unsent.
 static std::vector<uint32_t> serverpixels()
 {
     static Display *eyes = XOpenDisplay(nullptr);
-    XImage *img = eyes ? XGetImage(eyes, _xwin.window, 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap) : nullptr;
-    std::vector<uint32_t> out = pixelsof(img);
-    if (img)
-        XDestroyImage(img);
-    return out;
+    return windowpixels(eyes, _xwin.window, 0, 0, SCREEN_W, SCREEN_H);
 }
 
 static long differing(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
@@ -69,7 +57,7 @@ static long againstwhole(bool gameover = false)
     XLOCK();  // the library's own thread sends nothing meanwhile
     blit(want, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     destroy_bitmap(want);
-    std::vector<uint32_t> whole = pixelsof(_xwin.ximage);
+    std::vector<uint32_t> whole = imagepixels(_xwin.ximage);
     long n = differing(serverpixels(), whole);
     for (int i = 0; i < 200 && n != 0; i++) {
         rest(10);

@@ -1,6 +1,7 @@
 // Many seeded games of random key presses, checking the world after every
 // frame. A failure names its seed and frame; GOBBLEDOT_SOAK_SEEDS=SEED:1 plays
 // that one game again.
+#include "facts.h"
 #include "gobbledot.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class game : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_EQ(chdir(GOBBLEDOT_DATA), 0) << GOBBLEDOT_DATA;
+        ASSERT_EQ(chdir(gobbledot_assetdir), 0) << gobbledot_assetdir;
         setup();
     }
     void TearDown() override { shutdown(); }

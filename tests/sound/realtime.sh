@@ -20,22 +20,23 @@
 #            run cannot judge the game, and fails it;
 #   effects  the song silent (no patch list): every effect started in silence
 #            is heard.
-# Environment: GAME, DATA (the assets with the build's patch list), QUIETDATA
-# (the assets alone), FIXEDTIME, SOUNDLOG (soundlog.cpp), STAMP (stamp.cpp),
-# PIPEWIRE_ALSA. With SOUND_FIGURES=FILE the figures are also appended there.
+# Environment: GAME, GOBBLEDOT_DATA (the assets with the build's patch list),
+# FIXEDTIME, SOUNDLOG (soundlog.cpp), STAMP (stamp.cpp), PIPEWIRE_ALSA. With
+# SOUND_FIGURES=FILE the figures are also appended there.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../harness/game.sh"
+. "$here/../harness/lib.sh"
 . "$here/server.sh"
 server=$1 case=$2
 dir=$XRUN_DIR/$server
 seconds=22
-fail() { echo "FAIL ($server $case): $*" >&2; [ -n "${srv_dir:-}" ] && tail -n 5 "$srv_dir"/*.log >&2; exit 1; }
+case_name="$server $case"
+onfail() { [ -n "${srv_dir:-}" ] && tail -n 5 "$srv_dir"/*.log; }
 trap 'stopserver; [ -n "${hog:-}" ] && kill "$hog" 2>/dev/null' EXIT
 
 startserver "$server" "$dir" || fail "the server did not start"
-data=$DATA
-[ "$case" = effects ] && data=$QUIETDATA
+data=$GOBBLEDOT_DATA
+if [ "$case" = effects ]; then data=$XRUN_DIR/data; silentdata "$data"; fi
 record "$dir/rec.raw" "$dir/rec.times"
 reference "$dir/ref.raw" "$dir/ref.times"
 hog=
@@ -44,12 +45,9 @@ if [ "$case" = loaded ]; then
   hog=$!
 fi
 
-# No ball reaches the hero for over 21 s under this seed; balls meet often.
-cd "$data"
-LD_PRELOAD=$FIXEDTIME:$SOUNDLOG GOBBLEDOT_TIME=1767225633 GOBBLEDOT_SOUNDLOG=$dir/effects.log \
-  "$GAME" 2> "$dir/game.err" &
-pid=$!
-wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$dir/game.err" >&2; fail "no window"; }
+# No ball reaches the hero for over 21 s under the quiet seed; balls meet often.
+spawn "$data" env LD_PRELOAD="$FIXEDTIME:$SOUNDLOG" GOBBLEDOT_TIME="$quiet_seed" GOBBLEDOT_SOUNDLOG="$dir/effects.log" "$GAME"
+wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "no window"; }
 start=$(date +%s.%N)
 # The share of the machine's CPU time its host took for others (steal): a
 # virtual machine's cores stop now and then, every program on them with them.
@@ -112,3 +110,4 @@ case $case in
     [ "${heard%/*}" = "${heard#*/}" ] || fail "effects not heard: $heard heard" ;;
   *) fail "unknown case" ;;
 esac
+finish

@@ -3,9 +3,9 @@
 #   startserver pulse|pipewire DIR   starts it with HOME and XDG_RUNTIME_DIR in
 #       DIR, and points the ALSA default (the game's) at it through an ALSA
 #       configuration in DIR (ALSA_CONFIG_PATH), so nothing outside DIR changes;
-#   record RAW TIMES [SINK]   records the null sink's output (or SINK's) as raw
-#       44100 Hz stereo S16_LE into RAW, with the arrival time of each read in
-#       TIMES (stamp);
+#   record RAW TIMES [SINK [ARGS...]]   records the null sink's output (or
+#       SINK's, or what the recorder's ARGS pick) as raw 44100 Hz stereo S16_LE
+#       into RAW, with the arrival time of each read in TIMES (stamp);
 #   reference RAW TIMES   plays a steady tone into a second null sink, from a
 #       client of the server's own at normal priority with the game's 70 ms of
 #       buffer, and records that sink: a silence there at the moment of one in
@@ -90,9 +90,9 @@ record() {
   "$STAMP" "$1" "$2" < "$fifo" &
   stamp_pids+=($!)
   case $srv_kind in
-    pulse) rec=(parec -d $sink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=${SOUND_RECORDER_MS:-20}) ;;
+    pulse) rec=(parec -d $sink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=${SOUND_RECORDER_MS:-20} "${@:4}") ;;
     pipewire) rec=(pw-record --target $sink -P '{ stream.capture.sink = true }' --rate 44100 --channels 2
-                   --format s16 --latency ${SOUND_RECORDER_MS:-20}ms -) ;;
+                   --format s16 --latency ${SOUND_RECORDER_MS:-20}ms "${@:4}" -) ;;
   esac
   "${rec[@]}" 2>>"$srv_dir/record.log" > "$fifo" &
   rec_pids+=($!)

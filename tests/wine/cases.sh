@@ -3,15 +3,14 @@
 # expects a sprite at a place the Linux game would put it.
 
 WELCOME='Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!'
-DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)
 
 # start: the game from the ZIP, up to its welcome box and the window behind it.
 start() {
   launch "$GAME"
   if ! waitbox 30 || ! gamewin 5; then
-    fail "the game showed no window and welcome box"
+    miss "the game showed no window and welcome box"
     grep -v '^ALSA lib' "$WORK/err" | head -n 20
-    exit 1
+    finish
   fi
 }
 
@@ -25,7 +24,7 @@ play() {
 
 # count SHOT R,G,B [CROP]: how many pixels of the shot have that colour.
 count() {
-  convert "$WORK/$1.png" ${3:+-crop "$3" +repage} -format %c histogram:info: |
+  convert "$WORK/$1.ppm" ${3:+-crop "$3" +repage} -format %c histogram:info: |
     awk -v c="($2)" '$2 == c { n = $1 + 0 } END { print n + 0 }'
 }
 
@@ -36,7 +35,7 @@ rightwards() { [ -n "$1" ] && [ -n "$3" ] && [ $(($3 - $1)) -ge 9 ] && [ "$4" = 
 # hero SHOT: "X Y" of the hero's top left, found by its brown (only the hero has it).
 hero() {
   [ "$(count "$1" 113,56,0)" -gt 0 ] || return 0
-  convert "$WORK/$1.png" -fill white +opaque 'rgb(113,56,0)' -trim -format '%X %Y' info: 2>/dev/null |
+  convert "$WORK/$1.ppm" -fill white +opaque 'rgb(113,56,0)' -trim -format '%X %Y' info: 2>/dev/null |
     tr -d '+'
 }
 
@@ -52,20 +51,19 @@ iconmatches() {
           if (a < 128) print "0 0 0"; else print int(c / 65536) % 256, int(c / 256) % 256, c % 256 } }' \
       > "$WORK/icon.ppm" || return 1
   [ "$(compare -metric AE "$WORK/icon.ppm" \
-    \( "$DATA/gobbledot.ico[0]" -background black -alpha remove \) null: 2>&1)" = 0 ]
+    \( "$harness/../../data/gobbledot.ico[0]" -background black -alpha remove \) null: 2>&1)" = 0 ]
 }
 
-# boxshown: the box as it stands on the screen (the root's picture, what a
-# player sees) says the welcome text, as tesseract reads it: not a black
-# field, nor the game window over it. Sets $boxsaid.
+# boxshown: the box as it stands on the screen (what a player sees) says the
+# welcome text, as tesseract reads it: not a black field, nor the game window
+# over it. Sets $boxsaid.
 boxshown() {
   local g
   boxsaid=
   g=$(windows | awk -v b="$box" '$1 == b { print $2 }')
   [ -n "$g" ] || return 1
   screen box "$g"
-  boxsaid=$(convert "$WORK/box.png" -resize 300% -colorspace gray png:- |
-    tesseract --psm 6 - - 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  boxsaid=$(screentext "$WORK/box.ppm" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
   [ "$boxsaid" = "$(printf '%s' "$WELCOME" | sed 's/\\n/ /g' | tr -s ' ' | sed 's/^ //; s/ $//')" ]
 }
 
@@ -143,7 +141,7 @@ case_missing() {
     cp -r "$GAME" "$dir"
     rm "$dir/$file"
     launch "$dir"
-    if ! waitbox 30; then fail "no message box for a missing $file"; continue; fi
+    if ! waitbox 30; then miss "no message box for a missing $file"; continue; fi
     # Wine's trace writes a new line as \n.
     check "a missing $file is named with the folder: $(boxtext)" \
       [ "$(boxtext)" = "$(wtrace "Couldn't load $file from $(winepath -w "$dir")")\\n" ]
@@ -169,18 +167,6 @@ soundfigures() {
   local f
   for f in $figures; do printf -v "sound_${f%%=*}" %s "${f#*=}"; done
 }
-# parecord NAME [ARGS...]: records the server's output (or what ARGS pick) into
-# NAME.raw, the arrival time of each read in NAME.times.
-parecord() {
-  local name=$1
-  shift
-  mkfifo "$name.fifo"
-  "$STAMP" "$name.raw" "$name.times" < "$name.fifo" &
-  stamp_pids+=($!)
-  parec -d nullsink.monitor "$@" --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
-    > "$name.fifo" 2>>"$WORK/snd/record.log" &
-  rec_pids+=($!)
-}
 soundoff() {
   wine reg delete 'HKCU\Software\Wine\Drivers' /v Audio /f >/dev/null 2>&1
   rm -f "$WINEPREFIX/drive_c/windows/system32/winemidipipe.drv"
@@ -188,9 +174,9 @@ soundoff() {
 }
 case_sound() {
   source "$here/../sound/server.sh"
-  [ -f "$SOUNDFONT" ] || { fail "no SoundFont at $SOUNDFONT (tools/deps.sh test)"; exit 1; }
-  [ -x "$FLUIDSYNTH" ] || { fail "no synthesiser at $FLUIDSYNTH (tools/deps.sh test)"; exit 1; }
-  startserver pulse "$WORK/snd" || { fail "no sound server"; exit 1; }
+  [ -f "$SOUNDFONT" ] || fail "no SoundFont at $SOUNDFONT (tools/deps.sh test)"
+  [ -x "$FLUIDSYNTH" ] || fail "no synthesiser at $FLUIDSYNTH (tools/deps.sh test)"
+  startserver pulse "$WORK/snd" || fail "no sound server"
   trap soundoff EXIT
   mkfifo "$WORK/midi.fifo" "$WORK/shell.fifo"
   # Held open here: the synthesiser's open does not wait for the game's, and it
@@ -203,13 +189,13 @@ case_sound() {
   rec_pids+=($!)
   cp "$WORK/winemidipipe.drv" "$WINEPREFIX/drive_c/windows/system32/"
   wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d midipipe /f >/dev/null 2>&1
-  parecord "$WORK/mix"
+  record "$WORK/mix.raw" "$WORK/mix.times"
   start
   local game
   game=$(pactl list sink-inputs | awk '/^Sink Input #/ { i = substr($3, 2) }
     /application.name = / && !/FluidSynth/ { print i }' | tail -n1)
-  [ -n "$game" ] || { fail "the game's sound did not reach the server"; pactl list sink-inputs; exit 1; }
-  parecord "$WORK/game" --monitor-stream="$game"
+  [ -n "$game" ] || { pactl list sink-inputs; fail "the game's sound did not reach the server"; }
+  record "$WORK/game.raw" "$WORK/game.times" nullsink --monitor-stream="$game"
   sleep 0.5
   "$STAMP" now > "$WORK/ok.ns"
   play
@@ -246,8 +232,7 @@ case_installer() {
   check "the installer ends with status 0" [ "$status" = 0 ]
   dir="$c/Program Files/Gobbledot"
   check "the program and its nine files are installed" \
-    [ "$(cd "$dir" 2>/dev/null && ls gobbledot.exe gobbledot.bmp ball.bmp flower.bmp heart.bmp \
-      ouch.wav applause.wav boing.wav cheer.wav tunex.mid | wc -l)" = 10 ]
+    [ "$(cd "$dir" 2>/dev/null && ls gobbledot.exe $assets | wc -l)" = 10 ]
   link=$(find "$c" -path '*Start Menu/Programs/Gobbledot/Gobbledot.lnk' | head -n1)
   check "the Start menu has its shortcut" [ -n "$link" ]
   check "the uninstaller is registered" registered
@@ -264,7 +249,7 @@ case_installer() {
     check "ESC closes the game's window" closed 20
     xdotool keyup Escape
   else
-    fail "the shortcut showed no game"
+    miss "the shortcut showed no game"
     windows
     grep -v '^ALSA lib' "$WORK/err" | head -n 20
   fi

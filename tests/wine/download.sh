@@ -4,11 +4,11 @@
 # maker's is left.
 
 # readable SHOT: the text of a screenshot, as tesseract reads it three times larger.
-readable() { convert "$WORK/$1.png" -resize 300% -colorspace gray png:- | tesseract --psm 4 - - 2>/dev/null; }
+readable() { screentext "$WORK/$1.ppm" 4; }
 # buttons SHOT: the text of its row of buttons, read apart with their frames washed out.
 buttons() {
-  convert "$WORK/$1.png" -gravity south -crop 100%x14%+0+0 +repage -colorspace gray \
-    -white-threshold 60% -resize 300% png:- | tesseract --psm 11 - - 2>/dev/null | tr -s '\n' ' '
+  screentext "$WORK/$1.ppm" 11 -gravity south -crop 100%x14%+0+0 +repage -colorspace gray \
+    -white-threshold 60% | tr -s '\n' ' '
 }
 
 # shows TEXTFILE LINE...: each LINE (spaces squeezed) is in the text read.
@@ -30,7 +30,7 @@ case_download() {
     [ -n "$w" ] && break
     sleep 0.1
   done
-  [ -n "$w" ] || { fail "the installer showed no window"; return; }
+  [ -n "$w" ] || { miss "the installer showed no window"; return; }
   wid=${w%% *}
   geom=${w#* }
 

@@ -1,5 +1,7 @@
-# Sourced by tests/wine/run: the Windows game under Wine, driven from outside.
-# Needs WORK (the run's scratch folder), DISPLAY and WINEPREFIX (set up by run).
+# Sourced by tests/wine/run: the Windows game under Wine, driven from outside,
+# on the harness (tests/harness/lib.sh: launch, ended, check, the screen).
+# Needs WORK (the run's scratch folder, also XRUN_DIR), DISPLAY and WINEPREFIX
+# (set up by run).
 # What Wine does differently from Windows is dealt with here, never in the game:
 # - its menu builder would write the game's shortcut into the user's menus:
 #   it is switched off, and HOME is the run's own;
@@ -7,56 +9,29 @@
 #   (the welcome box's also off the screen);
 # - keys reach only the active window: a click on it first, then real key
 #   presses (events sent to one window are ignored);
-# - a screenshot of the window alone comes out black: the root is shot instead;
-# - xwd reads the root window by window when they use a colormap other than
-#   the root's, as every window Wine makes does (one colormap for all of a
-#   program's windows): of two windows with one colormap it reads the lower one
-#   only, and a window over another of the same program (the welcome box over
-#   the game) comes out as the lower one's hidden part, black. ImageMagick's
-#   import reads the screen in one piece, as the player sees it.
+# - a screenshot of the window alone comes out black, and xwd reads a window
+#   over another of the same program (the welcome box over the game) as the
+#   black of the one beneath: the harness reads the root in one piece, as the
+#   player sees it.
 export WINEDEBUG=-all,trace+msgbox
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-fail() { echo "FAIL: $*"; failed=1; }
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
+. "$here/../harness/lib.sh"
 
-# launch DIR [EXE ARGS...]: starts the game (or EXE) in DIR, in the background.
+# launch DIR [EXE ARGS...]: starts the game (or EXE) in DIR under Wine, in
+# the background; its trace in $WORK/err.
 launch() {
   local dir=$1
   shift
   [ $# -gt 0 ] || set -- ./gobbledot.exe
-  rm -f "$WORK/status" "$WORK/pid" "$WORK/err"
-  (
-    cd "$dir" || exit
-    wine "$@" 2>"$WORK/err" >/dev/null &
-    echo $! > "$WORK/pid"
-    wait $!
-    echo $? > "$WORK/status"
-  ) &
-  while [ ! -s "$WORK/pid" ]; do sleep 0.01; done
-  pid=$(cat "$WORK/pid")
-}
-
-# ended SECONDS: waits for the program to end; sets $status (or "none").
-ended() {
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    [ -s "$WORK/status" ] && break
-    sleep 0.1
-  done
-  if [ -s "$WORK/status" ]; then status=$(cat "$WORK/status"); else status=none; fi
+  spawn "$dir" wine "$@"
 }
 
 # The program's windows, each as "ID WIDTHxHEIGHT+X+Y".
 windows() {
   local w g
   for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    g=$(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-      /Width:/{w=$NF} /Height:/{h=$NF} END{if (w) print w "x" h "+" x "+" y}')
+    g=$(geometry "$w")
     [ -n "$g" ] && echo "$w $g"
   done
 }
@@ -118,10 +93,10 @@ activate() {
   sleep 0.3
 }
 
-# screen NAME GEOMETRY: that part of the screen, as $WORK/NAME.png.
-screen() { import -window root -crop "$2" +repage "$WORK/$1.png"; }
+# screen NAME GEOMETRY: that part of the screen, as $WORK/NAME.ppm.
+screen() { screenshot "$WORK/$1.ppm" "$2"; }
 
-# shot NAME: the game window's picture, as $WORK/NAME.png.
+# shot NAME: the game window's picture, as $WORK/NAME.ppm.
 shot() { screen "$1" "$geom"; }
 
 # closed SECONDS: the game's window is gone within SECONDS.
@@ -171,20 +146,17 @@ pace() {
   xdotool keydown "$key"
   sleep 0.1
   : > "$WORK/pace.txt"
-  # xwd takes half the time of import, and reads the game's window right
-  # while it is the program's only one.
   for ((i = 1; i <= 30; i++)); do
     t0=$(date +%s.%N)
-    xwd -root -silent > "$WORK/pace$i.xwd"
+    shot "pace$i"
     t1=$(date +%s.%N)
     echo "$i $t0 $t1" >> "$WORK/pace.txt"
-    sleep 0.04
+    sleep 0.02
   done
   xdotool keyup "$key"
   while read -r i t0 t1; do
-    convert "xwd:$WORK/pace$i.xwd" -crop "$geom" +repage "$WORK/pace.png"
-    rm "$WORK/pace$i.xwd"
-    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero pace) $t1"
+    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero "pace$i") $t1"
+    rm "$WORK/pace$i.ppm"
   done < "$WORK/pace.txt" > "$WORK/pace.pts"
   # Least squares over the hero's way, from the first picture that shows it
   # moved (the key takes a moment to arrive) to the last before it reached the
