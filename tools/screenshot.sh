@@ -21,7 +21,7 @@ if [ -z "${GAME:-}" ] || [ -z "${FIXEDTIME:-}" ]; then
   export GAME=$top/build-shot/gobbledot FIXEDTIME=$top/build-shot/tests/harness/libfixedtime.so
 fi
 [ -n "${XRUN_DIR:-}" ] || exec "$top/tests/harness/xrun" "$0" "$out"
-. "$top/tests/harness/game.sh"
+. "$top/tests/harness/lib.sh"
 
 # The player's own allegro.cfg stays out of the picture: HOME is the run's own.
 (cd "$top/data" && exec env HOME="$XRUN_DIR" LD_PRELOAD="$FIXEDTIME" GOBBLEDOT_TIME=$SEED "$GAME") \
@@ -30,7 +30,8 @@ pid=$!
 wid=$(gamewindow $pid) || { echo "screenshot: the game showed no window" >&2; cat "$XRUN_DIR/game.log" >&2; exit 1; }
 
 # A window not yet mapped cannot be read: no picture, and the next try.
-shot() { xwd -id "$wid" -silent 2>/dev/null | convert xwd:- -strip -define png:exclude-chunks=date,time "png:$1" 2>/dev/null; }
+shot() { screenshot "$XRUN_DIR/shot.ppm" "$wid" &&
+  convert "$XRUN_DIR/shot.ppm" -strip -define png:exclude-chunks=date,time "png:$1" 2>/dev/null; }
 white() { convert "$1" -format '%[fx:mean]' info:; }
 
 # Once play is on the screen, SPACE and then ESC are held: each pass of the

@@ -345,8 +345,9 @@ TEST(assets, gamesownfilespass)
         EXPECT_STREQ(bitmapfault(f, 640, 480), kind == "bmp" ? plain : notof[0]) << f;
         EXPECT_STREQ(samplefault(f), kind == "wav" ? plain : notof[1]) << f;
         EXPECT_STREQ(songfault(f), kind == "mid" ? plain : notof[2]) << f;
-        if (kind == "bmp")
+        if (kind == "bmp") {
             EXPECT_STREQ(bitmapfault(f, 10, 10), "a bitmap larger than the window") << f << " in a window smaller than it";
+        }
     }
     // No file to read: nothing to say beyond its name.
     EXPECT_STREQ(songfault("nosuch.mid"), "");

@@ -6,48 +6,42 @@
 set -uo pipefail
 : "${GAME:?}" "${FIXEDTIME:?}" "${TOOL:?}" "${XRUN_DIR:?run me under xrun}"
 top=$(cd "$(dirname "$0")/../.." && pwd)
+. "$top/tests/harness/lib.sh"
 data=$top/data
 work=$XRUN_DIR
-failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failed=1; fi
-}
-finish() {
-  if [ "$failed" != 0 ] && [ -n "${SHOT_KEEP:-}" ]; then
-    mkdir -p "$SHOT_KEEP"
-    cp "$work"/*.png "$SHOT_KEEP/" 2>/dev/null
-    echo "pictures kept in $SHOT_KEEP"
-  fi
-  exit "$failed"
+case_name="shot readme"
+onfail() {
+  [ -n "${SHOT_KEEP:-}" ] || return 0
+  mkdir -p "$SHOT_KEEP"
+  cp "$work"/*.png "$SHOT_KEEP/" 2>/dev/null
+  echo "pictures kept in $SHOT_KEEP"
 }
 
 for run in first again; do
-  "$top/tools/screenshot.sh" "$work/$run.png" || { echo "FAIL: tools/screenshot.sh failed"; failed=1; finish; }
+  "$top/tools/screenshot.sh" "$work/$run.png" || fail "tools/screenshot.sh failed"
 done
-# e2etool reads XWD dumps of a 24-bit window.
-convert "$work/first.png" -type TrueColor "xwd:$work/first.xwd"
-convert "$top/screenshot.png" -type TrueColor "xwd:$work/readme.xwd"
+# e2etool reads PPM pictures of 8 bits a channel.
+convert "$work/first.png" -depth 8 "ppm:$work/first.ppm"
+convert "$top/screenshot.png" -depth 8 "ppm:$work/readme.ppm"
 cp "$top/screenshot.png" "$work/readme.png"
 
 atleast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 >= b + 0) }'; }
 # count BMP: how many places the sprite shows whole.
-count() { "$TOOL" find "$work/first.xwd" "$data/$1" | awk '$3 >= 0.99' | wc -l; }
+count() { "$TOOL" find "$work/first.ppm" "$data/$1" | awk '$3 >= 0.99' | wc -l; }
 
 check "a second run gives the same bytes" cmp -s "$work/first.png" "$work/again.png"
-check "the background is white" atleast "$("$TOOL" white "$work/first.xwd")" 0.9
+check "the background is white" atleast "$("$TOOL" white "$work/first.ppm")" 0.9
 # scoreis TEXT: every pixel of TEXT at 0,0 is black, and next to none of the rest of its box.
 scoreis() {
-  set -- $("$TOOL" text "$work/first.xwd" 0 0 "$1")
+  set -- $("$TOOL" text "$work/first.ppm" 0 0 "$1")
   atleast "$2" 0.99 && atleast 0.01 "$4"
 }
 check "the score line says Score: 0    Lives: 1, and nothing else stands in it" scoreis "Score: 0    Lives: 1"
-check "the hero stands whole at 320,240" atleast "$("$TOOL" sprite "$work/first.xwd" "$data/gobbledot.bmp" 320 240)" 0.99
+check "the hero stands whole at 320,240" atleast "$("$TOOL" sprite "$work/first.ppm" "$data/gobbledot.bmp" 320 240)" 0.99
 check "four balls show whole" [ "$(count ball.bmp)" = 4 ]
 check "the flower shows whole" [ "$(count flower.bmp)" = 1 ]
 check "the heart shows whole" [ "$(count heart.bmp)" = 1 ]
 # Pixels, not bytes: another ImageMagick may write the same picture otherwise.
-differ=$("$TOOL" differ "$work/first.xwd" "$work/readme.xwd")
+differ=$("$TOOL" differ "$work/first.ppm" "$work/readme.ppm")
 check "screenshot.png beside the README is this picture (tools/screenshot.sh makes it again)" [ "$differ" = 0 ]
 finish
