@@ -459,7 +459,8 @@ case_localebox() {
   said=$(import -window "$xid" png:- | convert - -resize 300% -colorspace gray png:- |
     tesseract --psm 6 - - 2>/dev/null | head -n1)
   echo "the box reads: $said"
-  check "the box shows the folder's name" like "$said" "Couldn't load $f from /*/Unicode data-$f"
+  # The scratch folder's random name may be misread, its slash with it.
+  check "the box shows the folder's name" like "$said" "Couldn't load $f from /*Unicode data-$f"
   xdotool windowfocus --sync "$xid" key Return 2>/dev/null
   ended 5
   check "status 1" [ "$status" = 1 ]
