@@ -10,7 +10,8 @@ windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch wine wine64 
 # The song under Wine: a General MIDI synthesiser's library and a small
 # SoundFont for it (the synthesiser's program itself is unpacked below).
 winesong=(libfluidsynth3 libglib2.0-0 libsdl2-2.0-0 timgm6mb-soundfont)
-# The checks of the Windows downloads: their resources, and the installer's pages read.
+# The checks of the Windows downloads (their resources), and text read off the
+# screen: the installer's pages, the message boxes (tests/e2e, tests/wine).
 download=(libxml2-utils tesseract-ocr)
 # The instrumented library and the loaders' fuzzers.
 fuzz=(clang libclang-rt-dev)
