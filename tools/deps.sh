@@ -18,8 +18,9 @@ wine=(wine wine64 openbox)
 # The song under Wine: the libraries of the synthesiser's program (unpacked
 # below) and a small General MIDI SoundFont for it.
 winesong=(libfluidsynth3 libglib2.0-0 libsdl2-2.0-0 timgm6mb-soundfont)
-# The checks of the Windows downloads: their resources and manifest, and the
-# installer's pages read off the screen.
+# The checks of the Windows downloads (their resources and manifest), and text
+# read off the screen: the installer's pages, the message boxes (tests/e2e,
+# tests/wine).
 download=(icoutils libxml2-utils tesseract-ocr)
 # The in-process tests.
 unit=(libgtest-dev)

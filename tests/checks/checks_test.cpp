@@ -135,17 +135,18 @@ static std::function<bytes()> bitmapwith(size_t at, uint32_t v, int n)
     return [=] { bytes b = bitmap(); le(b, at, v, n); return b; };
 }
 
-// 16 bits a pixel in bit fields of these red and green masks, blue 0x1f.
-static bytes fields(uint32_t red, uint32_t green, uint32_t offset)
+// Pixels in bit fields of these masks, BITS a pixel (rows of the 4 by 2
+// bitmap in full, and 4 bytes to spare).
+static bytes fields(uint32_t red, uint32_t green, uint32_t offset, uint32_t blue = 0x1f, int bits = 16)
 {
     bytes b = bitmap();
-    b.resize(66 + 2 * 8 + 4);
+    b.resize(66 + 2 * ((4 * bits + 31) / 32 * 4) + 4);
     le(b, 10, offset, 4);
-    le(b, 28, 16, 2);
+    le(b, 28, bits, 2);
     le(b, 30, 3, 4);
     le(b, 54, red, 4);
     le(b, 58, green, 4);
-    le(b, 62, 0x1f, 4);
+    le(b, 62, blue, 4);
     return b;
 }
 
@@ -163,7 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"bitfields", bitmapwith(30, 3, 4), "bit fields other than 5-6-5 or 5-5-5"},
         filecase{"bitfields565", [] { return fields(0xf800, 0x7e0, 66); }, plain},
         filecase{"bitfields555", [] { return fields(0x7c00, 0x3e0, 66); }, plain},
+        // The reader knows two sets of masks, each whole, only at 16 bits.
         filecase{"bitfields444", [] { return fields(0xf00, 0xf0, 66); }, "bit fields other than 5-6-5 or 5-5-5"},
+        filecase{"bitfields555red565green", [] { return fields(0x7c00, 0x7e0, 66); }, "bit fields other than 5-6-5 or 5-5-5"},
+        filecase{"bitfields565red555green", [] { return fields(0xf800, 0x3e0, 66); }, "bit fields other than 5-6-5 or 5-5-5"},
+        filecase{"bitfields565blue6", [] { return fields(0xf800, 0x7e0, 66, 0x3f); }, "bit fields other than 5-6-5 or 5-5-5"},
+        filecase{"bitfields555at8bits", [] { return fields(0x7c00, 0x3e0, 66, 0x1f, 8); }, "bit fields other than 5-6-5 or 5-5-5"},
+        filecase{"bitfields565at24bits", [] { return fields(0xf800, 0x7e0, 66, 0x1f, 24); }, "bit fields other than 5-6-5 or 5-5-5"},
         filecase{"bitfieldsoffset", [] { return fields(0xf800, 0x7e0, 70); }, "bit fields other than 5-6-5 or 5-5-5"},
         filecase{"twobits", bitmapwith(28, 2, 2), "only 1, 4, 8, 16 or 24 bits a pixel are read"},
         filecase{"alpha", [] { bytes b = bitmap(); le(b, 28, 32, 2); b.resize(62 + 2 * 16); return b; }, "only 1, 4, 8, 16 or 24 bits a pixel are read"},
@@ -280,6 +287,17 @@ static bytes everytick(int count, int tempo)
     return b;
 }
 
+// A note, then FIRST controllers at one tick and SECOND at a tick GAP ticks
+// later, then one more a while after: the dense ticks stand alone, away from
+// the song's ends and its loop.
+static bytes dense(int first, int gap, int second)
+{
+    bytes b = plus(note, tick0(first, 0x20));
+    if (second)
+        b = plus(b, tick0(second, gap));
+    return song({track(plus(b, {0x20, 0xb0, 0x07, 0x64}))});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     check, songs,
     ::testing::Values(
@@ -297,6 +315,12 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"firstdeltaasprogram0x7f", [] { return song({{0xc0, 0x7f, 0xff, 0x2f, 0x00}}); }, plain},
         filecase{"chordswithcontrollers", [] { return song({track(plus(tick0(16 * 40, 0), note))}); }, plain},
         filecase{"onetickofmanyevents", [] { return song({track(plus(note, tick0(atonce() + 1, 0x20)))}); }, "too many events due at once"},
+        filecase{"atonceatonetick", [] { return dense(atonce(), 0, 0); }, plain},
+        filecase{"oneoveratonetick", [] { return dense(atonce() + 1, 0, 0); }, "too many events due at once"},
+        // At 96 ticks a beat and 120 beats a minute a fortieth of a second is
+        // 4.8 ticks, and the player's rounding may make it 5.
+        filecase{"oneoverwithinafortieth", [] { return dense(atonce() / 2 + 1, 5, atonce() / 2); }, "too many events due at once"},
+        filecase{"oneoverpastafortieth", [] { return dense(atonce() / 2 + 1, 6, atonce() / 2); }, plain},
         filecase{"onetickloopsintoitsstart", [] { return song({track(plus(tick0(atonce() / 2 + 1, 0), {0x01, 0xb0, 0x07, 0x64}))}); }, "too many events due at once"},
         filecase{"densebutslow", [] { return song({track(everytick(2000, 0))}, 1193); }, plain},
         filecase{"densequick", [] { return song({track(everytick(2000, 1000))}, 1193); }, "too many events due at once"},

@@ -103,6 +103,7 @@ freeze() { kill -STOP "$pid"; sleep 0.05; }    # the window keeps the last frame
 thaw() { kill -CONT "$pid"; }
 
 lacks() { ! grep -q "$@"; }
+like() { [[ $1 == $2 ]]; }  # like TEXT PATTERN
 nosignal() { lacks "due to signal" "$work/out" "$work/err"; }
 quitclean() {
   ended 5
@@ -420,6 +421,38 @@ case_faults() {
   done
 }
 
+# The same box on a machine whose locale is not UTF-8 (LOCALE, C or POSIX), as
+# the real xmessage shows it: it is handed the folder's name letter for letter,
+# and draws it (read off the screen by tesseract, which reads Ü and ï as U and
+# i). xmessage in such a locale would draw an empty box.
+case_localebox() {
+  local loc=$1 f=ball.bmp dir xid xpid text said
+  dir="$work/Ünïcode data-$f"
+  mkdir -p "$dir"
+  cp -r "$DATA"/. "$dir"
+  rm "$dir/$f"
+  PATH=$(sed "s|[^:]*/tests/[^:]*/bin:||g" <<<"$PATH") LANG=$loc LC_ALL=$loc launch $QUIET "$dir"
+  for _ in $(seq 100); do
+    xid=$(xdotool search --class Xmessage 2>/dev/null | head -n1)
+    [ -n "$xid" ] && break
+    sleep 0.1
+  done
+  [ -n "$xid" ] || { cat "$work/out" "$work/err"; fail "no box on the screen"; }
+  xpid=$(pgrep -x -P "$pid" xmessage | head -n1)
+  text=$(tr '\0' '\n' <"/proc/$xpid/cmdline" | grep '^Couldn')
+  check "the box is handed the folder's name ($text)" [ "$text" = "Couldn't load $f from $dir" ]
+  sleep 0.5
+  screenshot "$work/box.ppm" "$xid"
+  said=$(screentext "$work/box.ppm" | head -n1)
+  echo "the box reads: $said"
+  # The scratch folder's random name may be misread, its slash with it.
+  check "the box shows the folder's name" like "$said" "Couldn't load $f from /*Unicode data-$f"
+  xdotool windowfocus --sync "$xid" key Return 2>/dev/null
+  ended 5
+  check "status 1" [ "$status" = 1 ]
+  check "no signal caught" nosignal
+}
+
 # The window names itself to the desktop: its class matches the desktop entry's
 # StartupWMClass, the title is the library's own (the program's name), its
 # icons are the hero's face, pixel for pixel and with the same see-through
@@ -488,6 +521,8 @@ case $case_ in
   music) case_music ;;
   missing) case_faults missing ;;
   corrupt) case_faults corrupt ;;
+  localebox-C) case_localebox C ;;
+  localebox-POSIX) case_localebox POSIX ;;
   nodisplay) case_nodisplay ;;
   *) echo "unknown case $case_" >&2; exit 2 ;;
 esac

@@ -189,7 +189,6 @@ fail() {
   finish
 }
 finish() {
-  trap - EXIT
   if [ "$failed" != 0 ] && declare -F onfail >/dev/null; then onfail; fi
   [ -z "${case_name:-}" ] || echo "$case_name: $([ "$failed" = 0 ] && echo passed || echo FAILED)"
   exit "$failed"

@@ -9,7 +9,10 @@
 //   loop_test spaceheld  SPACE down as the last life goes: the lines never
 //                        show, and a new game starts;
 //   loop_test escheld    ESC down as the game-over screen opens: the lines
-//                        never show, and the program ends.
+//                        never show, and the program ends;
+//   loop_test keyinwait  an arrow pressed while the game waits for the
+//                        retrace moves the hero in the very next frame, every
+//                        time, at whatever moment of the wait it comes.
 #include "gobbledot.h"
 #include "vblanks.h"
 #include "xpixels.h"
@@ -119,18 +122,94 @@ static void check(bool ok, const std::string &what)
     failed |= !ok;
 }
 
+// Whether the game's thread (the program's first) sleeps: between the copy of
+// one frame and the play of the next, in the retrace wait or its X lock.
+static bool asleep()
+{
+    char path[64], stat[512] = "";
+    snprintf(path, sizeof path, "/proc/self/task/%d/stat", (int)getpid());
+    FILE *f = fopen(path, "r");
+    if (f) {
+        if (!fgets(stat, sizeof stat, f))
+            stat[0] = '\0';
+        fclose(f);
+    }
+    const char *end = strrchr(stat, ')');
+    return end && end[1] == ' ' && end[2] == 'S';
+}
+
+// Waits up to a second for a condition, looking every 200 microseconds.
+template <typename F> static bool within(F ok)
+{
+    for (int i = 0; i < 5000; i++) {
+        if (ok())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// RIGHT pressed in one wait after another, each at another moment of it (the
+// presses and the retrace keep no step). The first ball steps one pixel a
+// frame and counts the frames; the others stand still, far from the hero.
+static int keyinwait()
+{
+    initgame();
+    Gob = {100, 400, 0, 5};
+    b1 = {600, 10, 1, 1, -1, -1};
+    b2 = {600, 450, 0, 0, +1, +1};
+    b3 = {20, 20, 0, 0, +1, +1};
+    b4 = {300, 20, 0, 0, +1, +1};
+    flower = {500, 300, 0};
+    hrt = {-50, -50, 0};
+    redraw();
+    int ontime = 0, late = 0, other = 0;
+    std::thread player([&] {
+        for (int tries = 0; ontime + late + other < 24 && tries < 200; tries++) {
+            std::this_thread::sleep_for(std::chrono::microseconds(tries * 1700 % 14000));
+            if (!within(asleep))
+                break;
+            int16_t frame = b1.x, x = Gob.x;
+            press(XK_Right, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            bool inwait = asleep() && b1.x == frame;
+            if (inwait && within([&] { return b1.x != frame && asleep(); })) {
+                int moved = Gob.x - x, frames = abs(b1.x - frame);
+                (frames == 1 && moved == 3 ? ontime : frames == 1 && moved == 0 ? late : other)++;
+                if (frames != 1 || (moved != 3 && moved != 0))
+                    printf("a press: %d frames, the hero %d pixels on\n", frames, moved);
+            }
+            press(XK_Right, false);
+            waitfor(&key[KEY_RIGHT], false);
+            int16_t after = b1.x;
+            within([&] { return abs(b1.x - after) >= 2; });
+        }
+        press(XK_Escape, true);
+    });
+    gameloop();
+    player.join();
+    press(XK_Escape, false);
+    printf("%d presses in a wait: %d moved the hero in the next frame, %d a frame late, %d otherwise\n",
+           ontime + late + other, ontime, late, other);
+    check(ontime + late + other == 24, "24 presses, each while the game waits");
+    check(late == 0 && other == 0, "each moves the hero 3 pixels in the next frame");
+    return failed;
+}
+
 int main(int argc, char **argv)
 {
     std::string c = argc > 1 ? argv[1] : "";
     setup();
     hand = XOpenDisplay(nullptr);
     if (!hand || c.empty()) {
-        fprintf(stderr, "usage: loop_test overwaits|spaceheld|escheld, on a display\n");
+        fprintf(stderr, "usage: loop_test overwaits|spaceheld|escheld|keyinwait, on a display\n");
         return 2;
     }
     // XTEST keys go to the window under the pointer.
     XWarpPointer(hand, None, _xwin.window, 0, 0, 0, 0, 320, 240);
     XSync(hand, False);
+    if (c == "keyinwait")
+        return keyinwait();
 
     // The next frame costs the last life: a ball lands on the hero.
     initgame();

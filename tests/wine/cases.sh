@@ -276,23 +276,37 @@ case_installer() {
 # in all at most) and one within it is enough; with the default driver a count
 # above 72 is made again unless the hero's way to the edge already shows it
 # ran ahead.
+# novblank: Wine's sound driver for the case is novblank.c's, which makes
+# DirectDraw's retrace wait return at once; put back when the case ends.
+novblank() {
+  export NOVBLANK=1
+  cp "$WORK/winenovblank.drv" "$WINEPREFIX/drive_c/windows/system32/"
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d novblank /f >/dev/null 2>&1
+  trap 'wine reg delete "HKCU\Software\Wine\Drivers" /v Audio /f >/dev/null 2>&1
+    rm -f "$WINEPREFIX/drive_c/windows/system32/winenovblank.drv"' EXIT
+}
+
 case_pace() {
   start
   boxread
   play
-  local try best= least=
+  local try best= least= lo= hi=
+  # The GDI driver's wait, or the game's own tick where the driver's does not wait.
+  [ "${DRIVER:-default}" = gdi ] && lo=66.5 hi=73.5
+  [ -n "${NOVBLANK:-}" ] && lo=66 hi=74
   for try in 1 2 3; do
     pace || continue
     best=$fps least=$fpsmin
-    if [ "${DRIVER:-default}" = gdi ]; then
-      awk -v f="$fps" 'BEGIN { exit !(f >= 66.5 && f <= 73.5) }' && break
+    if [ -n "$lo" ]; then
+      awk -v f="$fps" -v l="$lo" -v h="$hi" 'BEGIN { exit !(f >= l && f <= h) }' && break
     else
       awk -v f="$fps" -v m="$fpsmin" 'BEGIN { exit !((f != "" && f <= 72) || m > 72) }' && break
     fi
   done
-  if [ "${DRIVER:-default}" = gdi ]; then
-    check "play keeps to 70 frames a second, within 5% ($best)" \
-      awk -v f="$best" 'BEGIN { exit !(f != "" && f >= 66.5 && f <= 73.5) }'
+  if [ -n "$lo" ]; then
+    check "play keeps to 70 frames a second, $lo to $hi (${best:-not counted}${least:+, at least $least})" \
+      awk -v f="$best" -v m="$least" -v l="$lo" -v h="$hi" \
+        'BEGIN { exit !(f != "" && f >= l && f <= h && (m == "" || m <= h)) }'
   else
     check "play runs at no more than 72 frames a second (${best:-not counted}${least:+, at least $least})" \
       awk -v f="$best" -v m="$least" 'BEGIN { exit !(f != "" && f <= 72 && (m == "" || m <= 72)) }'
