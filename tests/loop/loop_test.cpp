@@ -12,6 +12,7 @@
 //                        never show, and the program ends.
 #include "gobbledot.h"
 #include "../harness/vblanks.h"
+#include "../harness/platform_test.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -77,12 +78,10 @@ extern "C" int __wrap_play_midi(MIDI *song, int loop)
     }
     return __real_play_midi(song, loop);
 }
-extern "C" void __real_allegro_exit();
-extern "C" void __wrap_allegro_exit()
+static void lookatexit()
 {
     if (playing && linesatexit < 0)
         linesatexit = linesshown();
-    __real_allegro_exit();
 }
 
 // Counts the game thread's reads (and writes) of key[KEY_ESC], or -1.
@@ -124,6 +123,7 @@ int main(int argc, char **argv)
 {
     std::string c = argc > 1 ? argv[1] : "";
     setup();
+    atstop = lookatexit;
     hand = XOpenDisplay(nullptr);
     if (!hand || c.empty()) {
         fprintf(stderr, "usage: loop_test overwaits|spaceheld|escheld, on a display\n");
