@@ -78,6 +78,7 @@ static int argbicon(const char **xpm, unsigned long *out)
             out[2 + y * w + x] = argb[(unsigned char)xpm[1 + colours + y][x]];
     return 2 + w * h;
 }
+
 // Once the window is open.
 void platformwindow()
 {
