@@ -8,11 +8,10 @@
 //                            and the score line copied to the screen and
 //                            flushed: showing frames, with none composed,
 //                            each followed by the game's own retrace wait
-//                            (the display's vblank, or the library's tick).
-#include "gobbledot.h"  // the game's own retrace wait (platform_x11.cpp)
-
-#include <xalleg.h>
-#include <allegro/platform/aintunix.h>  // XLOCK
+//                            (the display's vblank, or the library's tick),
+//                            in the game's own order (beforecopy() and
+//                            aftercopy(), platform.h).
+#include "gobbledot.h"
 
 #include <unistd.h>
 
@@ -50,16 +49,14 @@ int main(int argc, char **argv)
     clear_to_color(buffer, 15);
     startretrace();
     for (int frame = 0; !key[KEY_ESC]; frame++) {
+        beforecopy();
         for (int i = 0; i < 7; i++) {
             int x = 40 + 80 * i + frame % 20, y = 60 + 50 * i;
             rectfill(buffer, x, y, x + 33, y + 33, frame % 2 ? 4 : 1);
             blit(buffer, screen, x, y, x, y, 34, 34);
         }
         blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, text_height(font));
-        XLOCK();
-        XFlush(_xwin.display);
-        XUNLOCK();
-        waitretrace();
+        aftercopy();
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <allegro.h>
 #include <cstdint>
 
+#include "platform.h"
+
 // ---------------------------------------------------------------------------
 // Records. Positions are the top-left pixel of a sprite.
 // ---------------------------------------------------------------------------
@@ -65,16 +67,6 @@ void gameloop();
 // render.cpp
 void redraw();
 void drawframe();
-
-// platform_x11.cpp or platform_windows.cpp, whichever the build picks
-void platformstart();
-void platformmessages();
-void platformwindow();
-void startretrace();
-void waitretrace();
-extern const int copyfirst;
-void flushscreen();
-void workfolder(char *dir, int size);
 
 // show.cpp
 void showframe();

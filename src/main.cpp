@@ -94,7 +94,6 @@ void setup()
     platformmessages();
     if (install_keyboard() != 0 || install_timer() != 0)
         nographics();
-    startretrace();
 
     soundsettings();
     // No sound card or synthesiser: play on in silence.
@@ -111,6 +110,7 @@ void setup()
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
         nographics();
     platformwindow();
+    startretrace();
 
     buffer = create_bitmap(SCREEN_W, SCREEN_H);
 
@@ -128,6 +128,7 @@ void setup()
 
 void shutdown()
 {
+    stopretrace();
     allegro_exit();
 }
 

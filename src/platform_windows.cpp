@@ -1,15 +1,13 @@
-// Gobbledot: what Windows needs of the game (platform_x11.cpp has the same
-// few functions for an X11 window): the window's icon, the wait for the
-// retrace (with a clock of its own where the driver's wait returns at once),
-// and the working folder's name. The library's message box, its copy to the
-// screen and its key reading serve as they are.
+// Gobbledot: what Windows needs of the game (platform.h): the window's icon,
+// the order of copy and retrace wait, the wait itself (with a clock of its
+// own where the driver's wait returns at once), and the working folder's name.
+// The library's message box, its copy to the screen and its key reading serve
+// as they are.
 #include "gobbledot.h"
 
 #include <allegro/internal/aintern.h>  // _vsync_speed
 #include <winalleg.h>
 #include <direct.h>  // _wgetcwd
-
-static void measureretrace();
 
 // ---------------------------------------------------------------------------
 // The window
@@ -31,7 +29,6 @@ void platformwindow()
     HANDLE tiny = LoadImage(self, "A", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
     SendMessage(win_get_window(), WM_SETICON, ICON_BIG, (LPARAM)large);
     SendMessage(win_get_window(), WM_SETICON, ICON_SMALL, (LPARAM)tiny);
-    measureretrace();
 }
 
 // ---------------------------------------------------------------------------
@@ -44,7 +41,6 @@ void platformwindow()
 // retrace count, as on X11. A busy machine can wake the library's timer late,
 // with two ticks at once: the game may then make up one frame, so it falls no
 // further behind than the machine holds it back.
-const int copyfirst = 0;
 static HANDLE retraced;
 static int ownretrace;
 
@@ -54,12 +50,10 @@ static void retrace()
 }
 END_OF_STATIC_FUNCTION(retrace)
 
-void startretrace() {}
-
-// Once the window is open. A display refreshing at up to 800 Hz lets a few of
-// the driver's waits see two ticks of the library's retrace count; a wait
-// that does not wait runs through them all first.
-static void measureretrace()
+// A display refreshing at up to 800 Hz lets a few of the driver's waits see
+// two ticks of the library's retrace count; a wait that does not wait runs
+// through them all first.
+void startretrace()
 {
     int start = retrace_count, calls = 0;
     while (retrace_count - start < 2 && calls < 24) {
@@ -74,6 +68,9 @@ static void measureretrace()
     ownretrace = 1;
 }
 
+// The library's exit stops the tick; the semaphore goes with the process.
+void stopretrace() {}
+
 void waitretrace()
 {
     if (ownretrace)
@@ -81,6 +78,14 @@ void waitretrace()
     else
         vsync();
 }
+
+// The copy follows the wait, so that it does not tear.
+void beforecopy()
+{
+    waitretrace();
+}
+
+void aftercopy() {}
 
 void flushscreen() {}
 

@@ -43,17 +43,14 @@ static void copymoved(box_t was, box_t now)
 // goes when the screen may hold something else (a new game's first frame,
 // after the game-over lines).
 //
-// A real retrace is waited for first, so that no copy tears. A screen with
-// none to tear on (an X11 window) gets the frame as soon as it is composed,
-// and the wait follows, after which the keys are read afresh.
+// The platform puts the retrace wait before the copy or after it (platform.h).
 void showframe()
 {
     box_t now[7] = {boxof(heart, hrt.x, hrt.y),   boxof(rose, flower.x, flower.y),
                     boxof(character, Gob.x, Gob.y), boxof(ball1, b1.x, b1.y),
                     boxof(ball2, b2.x, b2.y),       boxof(ball3, b3.x, b3.y),
                     boxof(ball4, b4.x, b4.y)};
-    if (!copyfirst)
-        waitretrace();
+    beforecopy();
     if (wholescreen) {
         blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         wholescreen = 0;
@@ -64,13 +61,11 @@ void showframe()
             if (now[i].x != shown[i].x || now[i].y != shown[i].y)
                 copymoved(shown[i], now[i]);
     }
-    flushscreen();
     for (int i = 0; i < 7; i++)
         shown[i] = now[i];
     shownscore = Gob.score;
     shownlives = Gob.lives;
-    if (copyfirst)
-        waitretrace();
+    aftercopy();
 }
 
 // The game-over lines, over the last frame shown; the next frame shown is

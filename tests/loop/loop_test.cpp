@@ -16,6 +16,7 @@
 #include "gobbledot.h"
 #include "vblanks.h"
 #include "xpixels.h"
+#include "platform_test.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -79,12 +80,10 @@ extern "C" int __wrap_play_midi(MIDI *song, int loop)
     }
     return __real_play_midi(song, loop);
 }
-extern "C" void __real_allegro_exit();
-extern "C" void __wrap_allegro_exit()
+static void lookatexit()
 {
     if (playing && linesatexit < 0)
         linesatexit = linesshown();
-    __real_allegro_exit();
 }
 
 // Counts the game thread's reads (and writes) of key[KEY_ESC], or -1.
@@ -200,6 +199,7 @@ int main(int argc, char **argv)
 {
     std::string c = argc > 1 ? argv[1] : "";
     setup();
+    atstop = lookatexit;
     hand = XOpenDisplay(nullptr);
     if (!hand || c.empty()) {
         fprintf(stderr, "usage: loop_test overwaits|spaceheld|escheld|keyinwait, on a display\n");

@@ -4,6 +4,7 @@
 #include "world.h"
 #include "vblanks.h"
 #include "xpixels.h"
+#include "platform_test.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -69,20 +70,14 @@ static long againstwhole(bool gameover = false)
 }
 
 // A frame is on the server as soon as it is shown, before the retrace wait
-// that follows it: the test is linked with the wait wrapped, and compares the
-// screen there when asked to. The test holds the library's X lock from
-// before the frame, so that the library's own thread sends nothing in its
-// place.
-static bool atwait;
+// that follows it: the tests' platform lets the test compare the screen as
+// each wait begins. The test holds the library's X lock from before the
+// frame, so that the library's own thread sends nothing in its place.
 static long shownatwait;
-extern "C" void __real__Z11waitretracev();
-extern "C" void __wrap__Z11waitretracev()
+static void lookatwait()
 {
-    if (atwait) {
-        atwait = false;
-        shownatwait = againstwhole();
-    }
-    __real__Z11waitretracev();
+    atwait = nullptr;
+    shownatwait = againstwhole();
 }
 
 // Runs one call that shows a frame; the frame as the server had it then,
@@ -90,10 +85,10 @@ extern "C" void __wrap__Z11waitretracev()
 static long shownthenwaited(void (*shows)())
 {
     XLOCK();
-    atwait = true;
     shownatwait = -1;
+    atwait = lookatwait;
     shows();
-    atwait = false;
+    atwait = nullptr;
     XUNLOCK();
     return shownatwait;
 }

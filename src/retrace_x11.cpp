@@ -1,0 +1,151 @@
+// Gobbledot: the retrace wait in an X11 window (platform.h): the display's
+// own vblank, or the library's tick where none comes.
+#include "gobbledot.h"
+
+#include <allegro/internal/aintern.h>  // _vsync_speed
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>  // XLOCK
+#include <X11/extensions/Xpresent.h>
+#include <poll.h>
+#include <pthread.h>
+#include <ctime>
+
+// ---------------------------------------------------------------------------
+// The retrace wait
+// ---------------------------------------------------------------------------
+// The library has no retrace for an X11 window: it counts one from its timer
+// at 70 Hz, whatever the display does. The display's own vertical blank comes
+// from the X server's Present extension, asked for on a connection of the
+// game's own, so that the library's event reading never meets its answers.
+// Each frame asks for the next vblank after now, never "the one after the last
+// seen": a frame that comes late then waits for the next one rather than
+// drawing a second frame in the same vblank.
+//
+// Where there is no Present, or no answer comes within a bound (a hidden
+// window, a server that throttles, a stalled connection), the game sleeps on
+// the library's tick meanwhile: an interrupt of the library's retrace period,
+// ticking in step with its count. It still asks each frame, and goes back to
+// the vblank as soon as an answer comes again: one lost answer never leaves it
+// on the tick for good.
+static pthread_mutex_t retracelock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t retraced = PTHREAD_COND_INITIALIZER;
+static int retraces;
+
+static void retrace()
+{
+    pthread_mutex_lock(&retracelock);
+    retraces++;
+    pthread_cond_signal(&retraced);
+    pthread_mutex_unlock(&retracelock);
+}
+END_OF_STATIC_FUNCTION(retrace)
+
+static void waittick()
+{
+    pthread_mutex_lock(&retracelock);
+    int seen = retraces;
+    while (retraces == seen)
+        pthread_cond_wait(&retraced, &retracelock);
+    pthread_mutex_unlock(&retracelock);
+}
+
+static Display *blanks;  // the game's own connection, for the vblanks alone
+static Window blankwin;
+static int presentop;    // the extension's opcode, which tags its events
+static uint32_t asked;   // the serial of the last vblank asked for
+static int ontick;       // no answer came in time: sleeping on the tick
+static const int vblankbound = 50;  // ms: three vblanks of a 60 Hz display
+
+// The game's own connection to the window's display, told of the vblanks of
+// the window the game draws in.
+static void startvblank()
+{
+    if (!blanks)
+        blanks = XOpenDisplay(DisplayString(_xwin.display));
+    int event, error;
+    if (blanks && !XPresentQueryExtension(blanks, &presentop, &event, &error)) {
+        XCloseDisplay(blanks);
+        blanks = NULL;
+    }
+    if (!blanks)
+        return;
+    blankwin = _xwin.window;
+    XPresentSelectInput(blanks, blankwin, PresentCompleteNotifyMask);
+    XFlush(blanks);
+}
+
+// Reads every answer the connection holds; returns whether serial's came.
+static int answered(uint32_t serial)
+{
+    int got = 0;
+    while (XPending(blanks) > 0) {
+        XEvent ev;
+        XNextEvent(blanks, &ev);
+        if (ev.type != GenericEvent || ev.xcookie.extension != presentop || !XGetEventData(blanks, &ev.xcookie))
+            continue;
+        // Every client that listens on the window hears every answer: only
+        // the game's own count. Even a late one to an earlier frame tells that
+        // vblanks come.
+        uint32_t n = ((XPresentCompleteNotifyEvent *)ev.xcookie.data)->serial_number;
+        if (ev.xcookie.evtype == PresentCompleteNotify && asked - n < 1000) {
+            ontick = 0;
+            got |= n == serial;
+        }
+        XFreeEventData(blanks, &ev.xcookie);
+    }
+    return got;
+}
+
+// Waits up to the bound for serial's answer.
+static int waitvblank(uint32_t serial)
+{
+    struct timespec t0, t;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    for (;;) {
+        if (answered(serial))
+            return 1;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        int left = vblankbound - (int)((t.tv_sec - t0.tv_sec) * 1000 + (t.tv_nsec - t0.tv_nsec) / 1000000);
+        struct pollfd fd = {ConnectionNumber(blanks), POLLIN, 0};
+        if (left <= 0 || poll(&fd, 1, left) == 0)
+            return 0;
+    }
+}
+
+void startretrace()
+{
+    LOCK_FUNCTION(retrace);
+    install_int_ex(retrace, _vsync_speed);
+    startvblank();
+}
+
+// The game's own connection closes with the game, and the tick stops.
+void stopretrace()
+{
+    remove_int(retrace);
+    if (blanks)
+        XCloseDisplay(blanks);
+    blanks = NULL;
+}
+
+// After the wait the game reads the X events itself, under the library's X
+// lock: the library's own thread reads them only every 10 ms, so the keys the
+// next frame tests are at most one retrace old. The library's reading asks the
+// server for a round trip; it runs only when an event is waiting.
+void waitretrace()
+{
+    if (blanks) {
+        answered(0);  // what came since the last frame is old news
+        XPresentNotifyMSC(blanks, blankwin, ++asked, 0, 1, 0);
+        XFlush(blanks);
+    }
+    if (!blanks || ontick || !waitvblank(asked)) {
+        ontick = blanks != NULL;
+        waittick();
+    }
+    XLOCK();
+    if (XEventsQueued(_xwin.display, QueuedAfterReading) > 0)
+        _xwin_handle_input();
+    XUNLOCK();
+}
+
