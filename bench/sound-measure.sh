@@ -27,8 +27,9 @@
 # player's ~/allegro.cfg in the run's own HOME would give it, so it overrides
 # the game's own choice; "game" is that choice; default "game"; the order turns
 # by one each round, so that no setting always runs first), GOBBLEDOT_SCENES
-# (default all five). Each figure line is also printed on stderr as it comes,
-# for a long run's log.
+# (default all five), GOBBLEDOT_HOGS (so many more busy loops beside the
+# loaded scenes' own, for a machine busier still; default none). Each figure
+# line is also printed on stderr as it comes, for a long run's log.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${GOBBLEDOT_BUILD:-$top/build}
@@ -37,7 +38,7 @@ scenes=${GOBBLEDOT_SCENES:-song effects stall stall2s loaded}
 read -ra settings <<<"${GOBBLEDOT_SETTINGS:-game}"
 cmake --build "$build" --target gobbledot soundlog stamp fixedtime gobbledot_data >/dev/null || exit 1
 out=$(mktemp -d "${TMPDIR:-/tmp}/sound-measure.XXXXXX")
-trap 'rm -rf "$out"' EXIT
+trap 'rm -rf "$out"; [ -n "${hogs:-}" ] && kill "$hogs" 2>/dev/null' EXIT
 declare -A games=([now]=${GOBBLEDOT:-$build/gobbledot})
 [ -n "${GOBBLEDOT_BEFORE:-}" ] && games[before]=$GOBBLEDOT_BEFORE
 pwalsa=$HOME/.cache/gobbledot/pipewire-alsa/libasound_module_pcm_pipewire.so
@@ -87,11 +88,14 @@ for round in $(seq "$runs"); do
   done
   wait
   [[ " $scenes " == *" loaded "* ]] || continue
+  hogs=
+  [ "${GOBBLEDOT_HOGS:-0}" -gt 0 ] && { stress-ng --cpu "$GOBBLEDOT_HOGS" --quiet & hogs=$!; }
   for server in pulse pipewire; do
     for setting in "${order[@]}"; do
       for who in "${!games[@]}"; do scene "$who" "$setting" "$server" loaded "$round"; done
     done
   done
+  [ -n "$hogs" ] && { kill "$hogs"; wait "$hogs"; }
 done
 sort -k3,3 -k4,4 -k5,5 -k2,2n "$out/figures" | sed 's/ effects=[^ ]*//; s/ latency_ms=none latency_range_ms=none//'
 
