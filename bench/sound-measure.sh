@@ -2,51 +2,135 @@
 # bench/sound-measure.sh [RUNS]: the game through PulseAudio and PipeWire in
 # real time, recorded at each server's null sink (tests/sound/realtime.sh does
 # the playing and measuring), in RUNS rounds (default 1). Per server, build
-# ("now", and "before" when GOBBLEDOT_BEFORE names another build's game) and
-# scene it prints the figures measure.py gives: seconds recorded, silent runs
-# over 30 ms and the longest, clipped samples, the quietest second, the median
-# and range of the delay from an effect's play_sample call to its sound at the
-# server, the server's underruns over 30 ms, the dropouts of the reference
-# tone (another client of the same server) on their own, the game's CPU (share
-# of a core), the share of CPU time the host took from this machine (steal)
-# and the load. Scenes:
+# ("now", and "before" when GOBBLEDOT_BEFORE names another build's game),
+# sound setting and scene it prints the figures measure.py gives: seconds
+# recorded, silent runs over 30 ms and the longest, clipped samples, the
+# quietest second, the median and range of the delay from an effect's
+# play_sample call to its sound at the server, the server's underruns over
+# 30 ms, the dropouts of the reference tone (another client of the same server)
+# on their own, the game's CPU (share of a core), the share of CPU time the
+# host took from this machine (steal) and the load. Scenes:
 #   song     22 s of play with the song;      effects  the song silent;
 #   stall    three 300 ms stops, with the time from each continue to sound;
 #   stall2s  the same with the recorder at its default 2 s latency;
 #   loaded   the song with a CPU hog on every core (run alone, one at a time).
-# A build's quiet scenes of a round run side by side, the loaded ones after.
+# The quiet scenes of a round run side by side, eight at a time, the loaded
+# ones after. Then, per build, setting and server, a table of the rounds: the
+# effect delay (median of the rounds' medians, and the range of every effect),
+# and under load the game's silent runs over 30 ms against the reference's,
+# with their ratio, the game's runs the reference does not share, and the
+# server's underruns (PulseAudio's log).
 # Environment: GOBBLEDOT_BUILD (default build; the game, soundlog, stamp and
-# fixedtime are built there), GOBBLEDOT (the game, default the build's).
+# fixedtime are built there), GOBBLEDOT (the game, default the build's),
+# GOBBLEDOT_SETTINGS (sound settings to compare, e.g. "5x1024 4x768 game":
+# COUNTxFRAMES, fragments of so many frames, is given to the game as a
+# player's ~/allegro.cfg in the run's own HOME would give it, so it overrides
+# the game's own choice; "game" is that choice; default "game"; the order turns
+# by one each round, so that no setting always runs first), GOBBLEDOT_SCENES
+# (default all five), GOBBLEDOT_HOGS (so many more busy loops beside the
+# loaded scenes' own, for a machine busier still; default none). Each figure
+# line is also printed on stderr as it comes, for a long run's log.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${GOBBLEDOT_BUILD:-$top/build}
 runs=${1:-1}
+scenes=${GOBBLEDOT_SCENES:-song effects stall stall2s loaded}
+read -ra settings <<<"${GOBBLEDOT_SETTINGS:-game}"
 cmake --build "$build" --target gobbledot soundlog stamp fixedtime gobbledot_data >/dev/null || exit 1
 out=$(mktemp -d "${TMPDIR:-/tmp}/sound-measure.XXXXXX")
-trap 'rm -rf "$out"' EXIT
+trap 'rm -rf "$out"; [ -n "${hogs:-}" ] && kill "$hogs" 2>/dev/null' EXIT
 declare -A games=([now]=${GOBBLEDOT:-$build/gobbledot})
 [ -n "${GOBBLEDOT_BEFORE:-}" ] && games[before]=$GOBBLEDOT_BEFORE
 pwalsa=$HOME/.cache/gobbledot/pipewire-alsa/libasound_module_pcm_pipewire.so
 
-scene() {  # WHO SERVER SCENE ROUND
-  local who=$1 server=$2 scene=$3 case=$3 ms=20
+# The game of each build with each setting: a setting other than "game" is
+# written into the allegro.cfg of the HOME the game starts in (realtime.sh
+# gives each run its own), then the game takes the launcher's place, keeping
+# its process.
+declare -A gamefor
+for who in "${!games[@]}"; do
+  for setting in "${settings[@]}"; do
+    [ "$setting" = game ] && { gamefor[$who@$setting]=${games[$who]}; continue; }
+    count=${setting%x*} size=${setting#*x} run=$out/$who@$setting
+    [[ $size =~ ^[0-9]+$ && $count =~ ^[0-9]+$ ]] || { echo "bad setting '$setting' (COUNTxFRAMES)" >&2; exit 1; }
+    printf '#!/bin/sh\nprintf "[sound]\\nalsa_fragsize = %s\\nalsa_numfrags = %s\\n" > "$HOME/allegro.cfg"\nexec "%s" "$@"\n' \
+      "$size" "$count" "${games[$who]}" > "$run"
+    chmod +x "$run"
+    gamefor[$who@$setting]=$run
+  done
+done
+
+scene() {  # WHO SETTING SERVER SCENE ROUND
+  local who=$1 setting=$2 server=$3 scene=$4 case=$4 ms=20 label=$1
+  [ "$setting" = game ] || label=$who@$setting
   [ "$scene" = stall2s ] && { case=stall; ms=2000; }
-  GAME=${games[$who]} GOBBLEDOT_DATA=$build/data FIXEDTIME=$build/tests/harness/libfixedtime.so \
+  GAME=${gamefor[$who@$setting]} GOBBLEDOT_DATA=$build/data FIXEDTIME=$build/tests/harness/libfixedtime.so \
   SOUNDLOG=$build/tests/sound/libsoundlog.so STAMP=$build/tests/sound/stamp PIPEWIRE_ALSA=$pwalsa \
   SOUND_RECORDER_MS=$ms "$top/tests/harness/xrun" "$top/tests/sound/realtime.sh" "$server" "$case" 2>/dev/null |
-    sed -n "s/^$server $case: /round $4 $who $server $scene: /p" >> "$out/figures"
+    sed -n "s/^$server $case: /round $5 $label $server $scene: /p" | tee -a "$out/figures" >&2
 }
 
 echo "cores $(nproc), load at start $(cut -d' ' -f1-3 /proc/loadavg)"
+n=${#settings[@]}
 for round in $(seq "$runs"); do
+  order=()
+  for i in $(seq 0 $((n - 1))); do order+=("${settings[(i + round - 1) % n]}"); done
   for who in "${!games[@]}"; do
-    for server in pulse pipewire; do
-      for s in song effects stall stall2s; do scene "$who" "$server" "$s" "$round" & done
+    for setting in "${order[@]}"; do
+      for server in pulse pipewire; do
+        for s in $scenes; do
+          [ "$s" = loaded ] && continue
+          while [ "$(jobs -rp | wc -l)" -ge 8 ]; do wait -n; done
+          scene "$who" "$setting" "$server" "$s" "$round" &
+        done
+      done
     done
-    wait
   done
+  wait
+  [[ " $scenes " == *" loaded "* ]] || continue
+  hogs=
+  [ "${GOBBLEDOT_HOGS:-0}" -gt 0 ] && { stress-ng --cpu "$GOBBLEDOT_HOGS" --quiet & hogs=$!; }
   for server in pulse pipewire; do
-    for who in "${!games[@]}"; do scene "$who" "$server" loaded "$round"; done
+    for setting in "${order[@]}"; do
+      for who in "${!games[@]}"; do scene "$who" "$setting" "$server" loaded "$round"; done
+    done
   done
+  [ -n "$hogs" ] && { kill "$hogs"; wait "$hogs"; }
 done
-sort -k3,3 -k4,4 -k5,5 "$out/figures" | sed 's/ effects=[^ ]*//; s/ latency_ms=none latency_range_ms=none//'
+sort -k3,3 -k4,4 -k5,5 -k2,2n "$out/figures" | sed 's/ effects=[^ ]*//; s/ latency_ms=none latency_range_ms=none//'
+
+echo
+echo "build@setting server: effect delay ms, median of rounds (range of all) | loaded, summed over rounds:" \
+  "game's runs over 30 ms / reference's (ratio), game's own, underruns | per round game/reference"
+awk '
+  function fig(name,   i, kv) {
+    for (i = 6; i <= NF; i++) { split($i, kv, "="); if (kv[1] == name) return kv[2] }
+    return ""
+  }
+  { key = $3 " " $4; sub(/:$/, "", $5); keys[key] = 1 }
+  $5 == "effects" && fig("latency_ms") != "none" {
+    lat[key] = lat[key] " " fig("latency_ms")
+    split(fig("latency_range_ms"), r, "-")
+    if (!(key in lo) || r[1] + 0 < lo[key]) lo[key] = r[1] + 0
+    if (!(key in hi) || r[2] + 0 > hi[key]) hi[key] = r[2] + 0
+  }
+  $5 == "loaded" {
+    g = fig("gaps") + fig("shared"); f = fig("ref_gaps")
+    game[key] += g; ref[key] += f; own[key] += fig("gaps"); under[key] += fig("underruns")
+    per[key] = per[key] " " g "/" f; nl[key]++
+  }
+  END {
+    for (key in keys) {
+      med = "-"
+      if (key in lat) {
+        m = split(substr(lat[key], 2), v, " ")
+        for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+        med = (m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2) sprintf(" (%.1f-%.1f)", lo[key], hi[key])
+      }
+      ld = "-"
+      if (key in nl)
+        ld = sprintf("%d / %d (%s), %d, %d |%s", game[key], ref[key],
+                     ref[key] ? sprintf("%.2fx", game[key] / ref[key]) : "-", own[key], under[key], per[key])
+      print key ": " med " | " ld
+    }
+  }' "$out/figures" | sort

@@ -61,17 +61,20 @@ static BITMAP *needbitmap(const char *file)
 //   The library's own synthesiser plays the song from a patch list given by
 // absolute path. A "patches.cfg" beside the assets (the build writes one for
 // freepats) names it; without one the song stays silent.
-//   Four fragments of 768 frames rather than the library's five of 1024: an
-// effect is heard sooner (70 ms of sound queued, not 116), and as the library
-// sends one fragment every 10 ms, a fragment of 17 ms still refills the queue
-// quickly after the game was held up.
+//   Four fragments of 1024 frames rather than the library's five: an effect is
+// heard sooner (93 ms of sound queued, not 116), the soonest of the settings
+// measured whose sound broke up no more often than a plain client's of the
+// same server on a machine with every core busy (the table in the README).
+// Four fragments of 768 (70 ms) were heard 20-40 ms sooner still, but broke
+// up under PulseAudio with two busy loops a core, where the plain client
+// played through.
 //   Headroom: the song and all four effects at once stay below full scale
 // (the song alone peaks near it at full volume).
 static void soundsettings()
 {
     static char cfg[1400];
     static const char *const fixed[][2] = {
-        {"alsa_fragsize", "768"}, {"alsa_numfrags", "4"},
+        {"alsa_fragsize", "1024"}, {"alsa_numfrags", "4"},
         {"digi_volume", "92"},
     };
     int len = snprintf(cfg, sizeof cfg, "[sound]\n");

@@ -7,7 +7,7 @@
 #       SINK's, or what the recorder's ARGS pick) as raw 44100 Hz stereo S16_LE
 #       into RAW, with the arrival time of each read in TIMES (stamp);
 #   reference RAW TIMES   plays a steady tone into a second null sink, from a
-#       client of the server's own at normal priority with the game's 70 ms of
+#       client of the server's own at normal priority with 70 ms of
 #       buffer, and records that sink: a silence there at the moment of one in
 #       the game's recording is the machine's (every client held up at once),
 #       not the game's;
