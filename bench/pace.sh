@@ -27,9 +27,8 @@ if [ "${1:-}" = --rounds ]; then
     order=("${who[@]}")
     [ $((round % 2)) = 0 ] && [ ${#who[@]} = 2 ] && order=("${who[1]}" "${who[0]}")
     for w in "${order[@]}"; do
-      (cd "$data" && HOME=$home LD_PRELOAD=$build/tests/harness/libfixedtime.so \
-         GOBBLEDOT_TIME=$quiet_seed exec "${w#*:}") >/dev/null 2>&1 &
-      pid=$!
+      spawn "$data" env HOME="$home" LD_PRELOAD="$build/tests/harness/libfixedtime.so" \
+        GOBBLEDOT_TIME="$quiet_seed" "${w#*:}"
       wid=$(gamewindow "$pid")
       win=$(xwininfo -children -id "$wid" | awk '/^ +0x/ { print $1; exit }')
       sleep 1
@@ -63,7 +62,7 @@ for _ in $(seq 100); do
 done
 display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$run/weston.log" | head -n1)
 if [ -n "$display" ]; then
-  out+=$'\n'$(DISPLAY=$display XMESSAGE_LOG=$run/xmessage.log PATH="$top/tests/harness/bin:$PATH" \
+  out+=$'\n'$(DISPLAY=$display XRUN_DIR=$run XMESSAGE_LOG=$run/xmessage.log PATH="$top/tests/harness/bin:$PATH" \
                 "$0" --rounds weston "$rounds" "$secs" 2>/dev/null)
 else
   echo "weston did not start its Xwayland:" >&2; cat "$run/weston.log" >&2
