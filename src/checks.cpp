@@ -8,10 +8,8 @@
 // gives 0 for a plain file, or in a few words why the file is refused.
 #include "gobbledot.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 // No asset of the game comes near this; a larger file is not one of them.
 static const int64_t biggest = (int64_t)16 << 20;
@@ -165,7 +163,8 @@ const char *wavfault(const unsigned char *d, int64_t n)
             return "two data chunks";
         if (memcmp(c, "fmt ", 4) == 0)
             return "two format chunks";
-        at = std::min(n, at + 8 + std::max(len, (int64_t)0));
+        int64_t step = 8 + (len > 0 ? len : 0);
+        at = step < n - at ? at + step : n;
     }
     return NULL;
 }
@@ -183,12 +182,38 @@ static int64_t varlen(const unsigned char *p, int64_t len, int64_t *at)
     return -1;
 }
 
-// What the whole song asks of the player, gathered track by track.
+// What the whole song asks of the player, gathered track by track. The times
+// are a plain array of the C library's: the C++ library's containers would
+// load its whole shared library into the game, about a megabyte of memory.
 struct song_t {
-    std::vector<int64_t> ticks;  // when each event falls due
-    int64_t fastest;             // the fewest timer units a tick is ever given
+    int64_t *ticks;  // when each event falls due
+    int64_t count, room;
+    int64_t fastest;  // the fewest timer units a tick is ever given
     int lownote[16], benddown[16];
 };
+
+static const char *const noroom = "no memory left to read the song";
+
+// No room left is no plain file.
+static int addtick(song_t *song, int64_t tick)
+{
+    if (song->count == song->room) {
+        int64_t room = song->room ? 2 * song->room : 256;
+        int64_t *more = (int64_t *)realloc(song->ticks, room * sizeof *more);
+        if (!more)
+            return 0;
+        song->ticks = more;
+        song->room = room;
+    }
+    song->ticks[song->count++] = tick;
+    return 1;
+}
+
+static int earlier(const void *a, const void *b)
+{
+    int64_t x = *(const int64_t *)a, y = *(const int64_t *)b;
+    return (x > y) - (x < y);
+}
 
 // One track of channel messages, system exclusives and meta events, each
 // whole, ending with its end-of-track event. Running status carries over
@@ -208,7 +233,8 @@ static const char *trackfault(const unsigned char *p, int64_t len, int64_t divis
         if (delta < 0)
             return "a time longer than four bytes";
         *ticks += delta;
-        song->ticks.push_back(*ticks);
+        if (!addtick(song, *ticks))
+            return noroom;
         int event = p[at];
         if (event & 0x80) {
             at++;
@@ -323,23 +349,23 @@ static int patchscan(const unsigned char *p, int64_t len)
 // hold the timer for good.
 static const int64_t atonce = 1024;
 
-static int fewatonce(song_t *song, int64_t length)
+static const char *atoncefault(song_t *song, int64_t length)
 {
-    std::vector<int64_t> &t = song->ticks;
-    size_t n = t.size();
-    for (size_t i = 0; i < n; i++)
-        if (t[i] == 0)
-            t.push_back(length);
-    std::sort(t.begin(), t.end());
+    int64_t n = song->count;
+    for (int64_t i = 0; i < n; i++)
+        if (song->ticks[i] == 0 && !addtick(song, length))
+            return noroom;
+    int64_t *t = song->ticks;  // addtick may have moved them
+    qsort(t, song->count, sizeof *t, earlier);
     // Ticks in one call at the fastest speed, and one for the player's rounding.
     int64_t span = TIMERS_PER_SECOND / 40 / song->fastest + 1;
-    for (size_t first = 0, last = 0; last < t.size(); last++) {
+    for (int64_t first = 0, last = 0; last < song->count; last++) {
         while (t[last] - t[first] > span)
             first++;
-        if ((int64_t)(last - first + 1) > atonce)
-            return 0;
+        if (last - first + 1 > atonce)
+            return "too many events due at once";
     }
-    return 1;
+    return NULL;
 }
 
 // A standard MIDI file of type 0 or 1 with 1 to 32 whole tracks, ticks per
@@ -348,7 +374,7 @@ static int fewatonce(song_t *song, int64_t length)
 // returning. A melodic note 0 or 1 only on a channel never bent down: the
 // synthesiser's pitches start at note 0. RIFF-wrapped songs are not among the
 // plain forms.
-const char *midifault(const unsigned char *d, int64_t n)
+static const char *songfault(const unsigned char *d, int64_t n, song_t *song)
 {
     if (n >= 12 && memcmp(d, "RIFF", 4) == 0 && memcmp(d + 8, "RMID", 4) == 0)
         return "RIFF-wrapped songs are not read";
@@ -361,8 +387,7 @@ const char *midifault(const unsigned char *d, int64_t n)
         return "a song of no tracks or more than 32";
     if (division < 1 || division > 0x7fff)
         return "a time division the player cannot use";
-    song_t song = {};
-    song.fastest = TIMERS_PER_SECOND / 2 / division;  // the player starts at 120 beats a minute
+    song->fastest = TIMERS_PER_SECOND / 2 / division;  // the player starts at 120 beats a minute
     int64_t at = 14, longest = 0;
     for (int64_t t = 0; t < tracks; t++) {
         if (n - at < 8)
@@ -374,7 +399,7 @@ const char *midifault(const unsigned char *d, int64_t n)
         if (len > n - at)
             return "the file ends before its last track";
         int64_t ticks;
-        const char *why = trackfault(d + at, len, division, &song, &ticks);
+        const char *why = trackfault(d + at, len, division, song, &ticks);
         if (why)
             return why;
         if (!patchscan(d + at, len))
@@ -384,13 +409,19 @@ const char *midifault(const unsigned char *d, int64_t n)
         at += len;
     }
     for (int c = 0; c < 16; c++)
-        if (song.lownote[c] && song.benddown[c])
+        if (song->lownote[c] && song->benddown[c])
             return "a melodic note 0 or 1 bent down";
     if (longest == 0)
         return "a song of no length";
-    if (!fewatonce(&song, longest))
-        return "too many events due at once";
-    return NULL;
+    return atoncefault(song, longest);
+}
+
+const char *midifault(const unsigned char *d, int64_t n)
+{
+    song_t song = {};
+    const char *why = songfault(d, n, &song);
+    free(song.ticks);
+    return why;
 }
 
 // The files themselves: 0 when plain, "" when there is none to read, or why

@@ -114,6 +114,7 @@ void setup()
         nographics();
     platformwindow();
     startretrace();
+    startkeywait();
 
     buffer = create_bitmap(SCREEN_W, SCREEN_H);
 

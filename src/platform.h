@@ -20,6 +20,10 @@ void platformwindow();
 // finds out what retrace it can wait for.
 void startretrace();
 
+// setup(), after startretrace(): the wait for a key hears of each key going
+// down or up.
+void startkeywait();
+
 // shutdown() (main.cpp), before the library closes: the retrace wait lets go
 // of what it holds.
 void stopretrace();
@@ -32,10 +36,15 @@ void stopretrace();
 void beforecopy();
 void aftercopy();
 
-// Every pass of the game-over screen (gameloop(), world.cpp), and in
-// beforecopy() or aftercopy(): waits for the next retrace; the keys tested
+// In beforecopy() or aftercopy(): waits for the next retrace; the keys tested
 // next are at most one retrace old.
 void waitretrace();
+
+// Every pass of the game-over screen (gameloop(), world.cpp), over a still
+// screen: returns once a key has gone down or up since it last returned (at
+// once if one did meanwhile), and the keys are tested again. On X11 it sleeps
+// until then; on Windows it waits for the next retrace.
+void waitkey();
 
 // showgameover() (show.cpp), once its lines are drawn straight onto the
 // screen, and in aftercopy() on X11: what was drawn goes to the display now.

@@ -1,6 +1,7 @@
 // Gobbledot: what Windows needs of the game (platform.h): the window's icon,
 // the order of copy and retrace wait, the wait itself (with a clock of its
-// own where the driver's wait returns at once), and the working folder's name.
+// own where the driver's wait returns at once) and the game-over screen's wait
+// for a key, and the working folder's name.
 // The library's message box, its copy to the screen and its key reading serve
 // as they are.
 #include "gobbledot.h"
@@ -86,6 +87,14 @@ void beforecopy()
 }
 
 void aftercopy() {}
+
+// The game-over screen tests its keys once a retrace here.
+void startkeywait() {}
+
+void waitkey()
+{
+    waitretrace();
+}
 
 void flushscreen() {}
 

@@ -2,7 +2,8 @@
 // name, icons and process, the message box that shows its text as it is, the
 // order of copy and retrace wait (each copied frame flushed to the X server
 // before the wait), and the working folder's name. The retrace wait itself,
-// and the key reading right after it, are in retrace_x11.cpp.
+// the key reading right after it, and the game-over screen's wait for a key
+// are in retrace_x11.cpp.
 #include "gobbledot.h"
 
 #include <xalleg.h>

@@ -1,5 +1,6 @@
-// Gobbledot: the retrace wait in an X11 window (platform.h): the display's
-// own vblank, or the library's tick where none comes.
+// Gobbledot: the waits of the game's thread in an X11 window (platform.h):
+// for the retrace, on the display's own vblank or the library's tick where
+// none comes; and on the still game-over screen, for a key.
 #include "gobbledot.h"
 
 #include <allegro/internal/aintern.h>  // _vsync_speed
@@ -149,3 +150,42 @@ void waitretrace()
     XUNLOCK();
 }
 
+// ---------------------------------------------------------------------------
+// The wait for a key
+// ---------------------------------------------------------------------------
+// The still game-over screen only waits for a key, so it sleeps until the
+// library reads one rather than waking at every vblank to test them: the
+// library's own thread reads the X events every 10 ms, and calls its key
+// callback after the key's entry in key[] is set, so no press is missed.
+static pthread_mutex_t keylock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t keyed = PTHREAD_COND_INITIALIZER;
+static int keyevents, keysseen;
+
+static void keyevent(int)
+{
+    pthread_mutex_lock(&keylock);
+    keyevents++;
+    pthread_cond_signal(&keyed);
+    pthread_mutex_unlock(&keylock);
+}
+END_OF_STATIC_FUNCTION(keyevent)
+
+void startkeywait()
+{
+    LOCK_FUNCTION(keyevent);
+    keyboard_lowlevel_callback = keyevent;
+}
+
+// Meanwhile no vblank is asked for, and the tick is off, so that the library's
+// timer thread wakes for the song alone; it ticks again, with the same period,
+// once a key comes.
+void waitkey()
+{
+    remove_int(retrace);
+    pthread_mutex_lock(&keylock);
+    while (keyevents == keysseen)
+        pthread_cond_wait(&keyed, &keylock);
+    keysseen = keyevents;
+    pthread_mutex_unlock(&keylock);
+    install_int_ex(retrace, _vsync_speed);
+}

@@ -194,12 +194,12 @@ void gameloop()
         }
 
         // Over the last frame shown, until ESC or SPACE; with either already
-        // down they never show. The lines are drawn once; each retrace only
-        // tests the keys.
+        // down they never show. The lines are drawn once; the keys are tested
+        // again only when one goes down or up.
         if (Gob.lives == 0 && !key[KEY_ESC] && !key[KEY_SPACE]) {
             showgameover();
             while (!key[KEY_ESC] && !key[KEY_SPACE])
-                waitretrace();
+                waitkey();
         }
 
         if (!key[KEY_SPACE])

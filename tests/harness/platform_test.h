@@ -2,8 +2,8 @@
 // game has it, with a place for a test to look in.
 #pragma once
 
-// Called, when set, as each retrace wait begins (after a frame's copy, or on
-// a pass of the game-over screen), before the wait itself.
+// Called, when set, as each retrace wait begins (after a frame's copy),
+// before the wait itself.
 extern void (*atwait)();
 
 // Called, when set, as shutdown() stops the retrace wait, before the library

@@ -2,10 +2,12 @@
 // window; the keys are pressed by a second X client through XTEST, as a
 // player's keyboard would. One case a run (the loop ends with the library):
 //   loop_test overwaits  the last life lost in a frame of play: the game-over
-//                        lines show, and the screen tests its keys once a
-//                        vblank of the display, not over and over (its passes
-//                        are counted by a hardware watchpoint on ESC's entry
-//                        of key[]);
+//                        lines show, and while no key goes down or up the
+//                        screen sleeps: it tests no key (its passes are
+//                        counted by a hardware watchpoint on ESC's entry of
+//                        key[]), asks for no vblank and leaves the library's
+//                        timer thread only the song's timer; a key down and
+//                        up tests them again, and ESC still ends it;
 //   loop_test spaceheld  SPACE down as the last life goes: the lines never
 //                        show, and a new game starts;
 //   loop_test escheld    ESC down as the game-over screen opens: the lines
@@ -14,10 +16,10 @@
 //                        retrace moves the hero in the very next frame, every
 //                        time, at whatever moment of the wait it comes.
 #include "gobbledot.h"
-#include "vblanks.h"
 #include "xpixels.h"
 #include "platform_test.h"
 
+#include <allegro/internal/aintern.h>  // _timer_queue
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
 #include <X11/extensions/XTest.h>
@@ -28,6 +30,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -80,10 +83,33 @@ extern "C" int __wrap_play_midi(MIDI *song, int loop)
     }
     return __real_play_midi(song, loop);
 }
+static std::atomic<bool> closing;
 static void lookatexit()
 {
     if (playing && linesatexit < 0)
         linesatexit = linesshown();
+    closing = true;
+}
+
+// Counts the game thread's requests for a vblank (the test's own questions
+// come from another thread).
+static std::atomic<int> vblanksasked;
+extern "C" void __real_XPresentNotifyMSC(Display *, Window, uint32_t, uint64_t, uint64_t, uint64_t);
+extern "C" void __wrap_XPresentNotifyMSC(Display *d, Window w, uint32_t serial, uint64_t msc, uint64_t divisor,
+                                         uint64_t remainder)
+{
+    if (gettid() == getpid())
+        vblanksasked++;
+    __real_XPresentNotifyMSC(d, w, serial, msc, divisor, remainder);
+}
+
+// How many timers the library's timer thread runs.
+static int timers()
+{
+    int n = 0;
+    for (int i = 0; i < MAX_TIMERS; i++)
+        n += _timer_queue[i].proc || _timer_queue[i].param_proc;
+    return n;
 }
 
 // Counts the game thread's reads (and writes) of key[KEY_ESC], or -1.
@@ -223,8 +249,8 @@ int main(int argc, char **argv)
     redraw();
 
     int fd = -1;
-    long long passes = 0;
-    int64_t vblanks = 0;
+    long long passes = 0, woken = 0;
+    int asked = 0, timersinplay = timers(), timersover = 0;
     std::thread watcher;
     if (c == "overwaits") {
         fd = watchesc();
@@ -238,14 +264,29 @@ int main(int argc, char **argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (shown) {
                 long long p0 = count(fd);
-                int64_t v0 = vblanksnow(_xwin.window);
+                int a0 = vblanksasked;
                 std::this_thread::sleep_for(std::chrono::seconds(2));
                 passes = count(fd) - p0;
-                vblanks = vblanksnow(_xwin.window) - v0;
-                check(v0 >= 0 && vblanks > 0, "the display tells the window's vblanks");
+                asked = vblanksasked - a0;
+                timersover = timers();
+                // A key that neither quits nor starts a game, down and up.
+                p0 = count(fd);
+                press(XK_Left, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                press(XK_Left, false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                woken = count(fd) - p0;
             }
             check(shown, "the game-over lines show once the last life is lost");
             press(XK_Escape, true);
+            // A screen deaf to its keys would hold the loop for good.
+            for (int i = 0; i < 500 && !closing; i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!closing) {
+                check(false, "ESC ends the game-over screen within 5 s");
+                fflush(stdout);
+                _exit(1);
+            }
         });
     } else if (c == "spaceheld") {
         press(XK_space, true);
@@ -267,9 +308,14 @@ int main(int argc, char **argv)
     press(XK_space, false);
 
     if (c == "overwaits") {
-        printf("%lld passes of the game-over screen in %lld vblanks\n", passes, (long long)vblanks);
-        check(passes <= vblanks + 2, "no more than one key test a vblank");
-        check(passes >= vblanks / 2, "and the screen goes on testing its keys");
+        printf("in 2 s with no key: %lld passes of the game-over screen, %d vblanks asked for, %d timers (%d in "
+               "play); %lld passes for a key down and up\n",
+               passes, asked, timersover, timersinplay, woken);
+        // One pass may be left from the keys of play.
+        check(passes <= 1, "no key test while no key goes down or up");
+        check(asked == 0, "no vblank asked for while no key goes down or up");
+        check(timersover == timersinplay - 1, "the retrace tick off, the song's timer on");
+        check(woken >= 1 && woken <= 4, "a key down and up tests the keys again, once or twice each");
     } else if (c == "spaceheld") {
         check(newgames >= 1, "a new game starts");
         check(newgames >= 1 && !linesatnewgame, "no game-over lines before it");
