@@ -9,6 +9,7 @@
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
 #include <X11/Xatom.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -38,21 +39,37 @@ void platformstart()
 // locale with its international text on. The text ends with a newline, so
 // xmessage never takes it for an option; with no xmessage or no click on OK
 // it goes to stdout, as the library's does.
+//   The box's environment is made before xmessage starts, and posix_spawnp
+// starts it with nothing done in between: a child forked from a program with
+// other threads must not allocate, as one of the library's threads may hold
+// the allocator's lock at that moment, and the game would wait for ever on a
+// box that never shows.
 static void showmessage(const char *msg)
 {
     char text[ALLEGRO_MESSAGE_SIZE + 2];
     size_t len = strlen(msg);
     snprintf(text, sizeof text, "%s%s", msg, len && msg[len - 1] == '\n' ? "" : "\n");
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("LC_ALL", "C.UTF-8", 1);
-        execlp("xmessage", "xmessage", "-xrm", "*international: true", "-buttons", "OK:101",
-               "-default", "OK", "-center", text, (char *)NULL);
-        _exit(EXIT_FAILURE);
+    static char utf8[] = "LC_ALL=C.UTF-8";
+    size_t n = 0, k = 0;
+    while (environ[n])
+        n++;
+    char **env = (char **)malloc((n + 2) * sizeof *env);
+    if (env) {
+        for (size_t i = 0; i < n; i++)
+            if (strncmp(environ[i], "LC_ALL=", 7) != 0)
+                env[k++] = environ[i];
+        env[k++] = utf8;
+        env[k] = NULL;
     }
+    char xmessage[] = "xmessage", xrm[] = "-xrm", intl[] = "*international: true", buttons[] = "-buttons",
+         ok101[] = "OK:101", deflt[] = "-default", ok[] = "OK", center[] = "-center";
+    char *argv[] = {xmessage, xrm, intl, buttons, ok101, deflt, ok, center, text, NULL};
+    pid_t pid;
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 101)
+    if (!env || posix_spawnp(&pid, "xmessage", NULL, NULL, argv, env) != 0 || waitpid(pid, &status, 0) != pid ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 101)
         fputs(text, stdout);
+    free(env);
 }
 
 // Once the library is up.
