@@ -1,6 +1,6 @@
 # Sourced by every test script that drives the real game from outside: one
 # function for each job, below. The scratch folder is $XRUN_DIR (xrun makes
-# one, tests/wine/run too); tests/sound/server.sh has the desktop sound
+# one, tests/wine/run too); server.sh beside it has the desktop sound
 # servers and their recorder.
 harness=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$harness/facts.sh"

@@ -26,7 +26,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/lib.sh"
-. "$here/server.sh"
+. "$here/../harness/server.sh"
 server=$1 case=$2
 dir=$XRUN_DIR/$server
 seconds=22

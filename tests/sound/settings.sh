@@ -11,7 +11,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/lib.sh"
-. "$here/server.sh"
+. "$here/../harness/server.sh"
 case=$1
 case_name="settings $case"
 onfail() { stopserver; }
@@ -39,16 +39,16 @@ stopserver
 # Each stream of the game, as the server created it: its sample format, then
 # the buffer (tlength) and refill (minreq) its client asked for, in bytes.
 streams=$(awk '
-  /Created input .*"ALSA Playback"/ { spec = $0; sub(/.*sample spec /, "", spec); sub(/ and channel map.*/, "", spec); want = 1; next }
+  /Created input .*"ALSA Playback"/ { format = $0; sub(/.*sample [a-z]+ /, "", format); sub(/ and channel map.*/, "", format); want = 1; next }
   /memblockq requested:/ && want && asked {
     t = $0; sub(/.*tlength=/, "", t); sub(/,.*/, "", t)
     m = $0; sub(/.*minreq=/, "", m); sub(/ .*/, "", m)
-    print spec "|" t "|" m; want = asked = 0 }
+    print format "|" t "|" m; want = asked = 0 }
   /Requested tlength=/ { asked = 1 }' "$srv_dir/server.log")
 [ -n "$streams" ] || { tail -n 20 "$srv_dir/server.log" >&2; fail "the game opened no stream"; }
-while IFS='|' read -r spec buffer refill; do
-  [[ $spec == "s16le 2ch "* ]] || fail "a stream of $spec, not 16-bit stereo"
-  echo "stream $spec: $((buffer / 4)) frames in fragments of $((refill / 4)); asked for $count of $size"
+while IFS='|' read -r format buffer refill; do
+  [[ $format == "s16le 2ch "* ]] || fail "a stream of $format, not 16-bit stereo"
+  echo "stream $format: $((buffer / 4)) frames in fragments of $((refill / 4)); asked for $count of $size"
   [ "$refill" = $((size * 4)) ] && [ "$buffer" = $((size * count * 4)) ] ||
     fail "the stream holds $((buffer / 4)) frames in fragments of $((refill / 4)), not $count of $size"
 done <<<"$streams"

@@ -173,7 +173,7 @@ soundoff() {
   stopserver
 }
 case_sound() {
-  source "$here/../sound/server.sh"
+  source "$here/../harness/server.sh"
   [ -f "$SOUNDFONT" ] || fail "no SoundFont at $SOUNDFONT (tools/deps.sh test)"
   [ -x "$FLUIDSYNTH" ] || fail "no synthesiser at $FLUIDSYNTH (tools/deps.sh test)"
   startserver pulse "$WORK/snd" || fail "no sound server"
