@@ -43,6 +43,10 @@ stopdisplay() {
 # filesink FILE: ALSA's default device writes raw 44100 Hz stereo S16_LE into
 # FILE (the plug converts the library's unsigned samples). Over the null
 # slave it takes sound faster than real time unless realtimecfg is in force.
+# No player has it: it stands in for a sound card where a case reads the exact
+# samples the game mixed, or needs no sound at all, without a server's timing
+# in the way. What a player hears, dropouts and delays, is tested through real
+# PulseAudio and PipeWire servers in real time (server.sh, tests/sound/).
 filesink() {
   cat > "$XRUN_DIR/asound.conf" <<CONF
 pcm.!default {
