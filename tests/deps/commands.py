@@ -23,8 +23,7 @@ import subprocess
 import sys
 from collections import defaultdict
 
-top = os.path.abspath(sys.argv[1])
-listall = "--all" in sys.argv[2:]
+top = os.getcwd()
 roots = ["tests", "tools", "bench", "debian/tests", ".ci"]
 
 # Programs that run the rest of their arguments as a command: the options
@@ -49,6 +48,11 @@ functions = set()          # the scripts' own functions
 runsargs = {}              # function or project script -> arguments shifted off before "$@" runs
 calls = []                 # (words, where) of every shell command, judged once all functions are known
 arrays = defaultdict(list) # array -> (words, where) of each assignment, for "${array[@]}" run as a command
+
+
+def read(path):
+    with open(path, errors="replace") as f:
+        return f.read()
 
 
 def shfmt(code, where):
@@ -147,7 +151,7 @@ def script(code, path, line=1):
         runsargs[os.path.basename(path)] = scope["shifts"]
 
 
-def judge(words, where):
+def judge(words, where, within=()):
     """The external commands of one shell command, through the programs and
     functions that run their arguments."""
     i = 0
@@ -155,8 +159,9 @@ def judge(words, where):
         if arrayof(words[i]) in arrays:
             # What each assignment of the array puts first; when one leaves it
             # empty, the words after it are the command.
-            for elems, at in arrays[arrayof(words[i])]:
-                judge(elems or words[i + 1:], at if elems else where)
+            array = arrayof(words[i])
+            for elems, at in arrays[array] if array not in within else []:
+                judge(elems or words[i + 1:], at if elems else where, within + (array,))
             return
         name = literal(words[i])
         runner = tail(words[i]).rsplit("/", 1)[-1]
@@ -180,7 +185,7 @@ def judge(words, where):
             return
         if name in ("trap", "eval"):
             code = literal(words[i + 1]) if len(words) > i + 1 else None
-            if code:
+            if code and code != "-":
                 script(code, where.rsplit(":", 1)[0], int(where.rsplit(":", 1)[1]))
             return
         if name in wrappers:
@@ -208,9 +213,19 @@ def judge(words, where):
         return
 
 
-def cmake(path):
+def judgeall():
+    """The commands of every script read so far, now that every function is
+    known; those of code parsed meanwhile (trap, bash -c) as well."""
+    n = 0
+    while n < len(calls):
+        judge(*calls[n])
+        n += 1
+    calls.clear()
+
+
+def cmake(path, targets):
     """The program of each add_test's COMMAND."""
-    text = re.sub(r"#[^\n]*", "", open(path).read())
+    text = re.sub(r"#[^\n]*", "", read(path))
     for m in re.finditer(r"add_test\s*\((.*?)\)\s*$", text, re.S | re.M):
         words = re.findall(r'"[^"]*"|[^\s"]+', m.group(1))
         if "COMMAND" not in words:
@@ -226,8 +241,13 @@ def cmake(path):
             break
 
 
+def words(texts):
+    """Words for judge from strings, None for one computed at run time."""
+    return [{"Parts": [{"Type": "Lit", "Value": t}] if t is not None else [{"Type": "ParamExp"}]} for t in texts]
+
+
 def python(path):
-    tree = ast.parse(open(path).read(), path)
+    tree = ast.parse(read(path), path)
     for node in ast.walk(tree):
         if not (isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute)
                 and isinstance(node.func.value, ast.Name) and node.args):
@@ -235,93 +255,88 @@ def python(path):
         module, fn, arg = node.func.value.id, node.func.attr, node.args[0]
         where = f"{path}:{node.lineno}"
         shell = any(k.arg == "shell" and getattr(k.value, "value", False) for k in node.keywords)
+        text = lambda a: a.value if isinstance(a, ast.Constant) and isinstance(a.value, str) else None
         if module == "subprocess" and fn in ("run", "call", "check_call", "check_output", "Popen"):
-            if isinstance(arg, (ast.List, ast.Tuple)) and arg.elts:
-                arg = arg.elts[0]
-            if isinstance(arg, ast.Constant) and isinstance(arg.value, str):
-                if shell:
-                    script(arg.value, path, node.lineno)
-                else:
-                    judge([{"Parts": [{"Type": "Lit", "Value": arg.value}]}], where)
-        elif module == "os" and isinstance(arg, ast.Constant) and isinstance(arg.value, str):
+            if isinstance(arg, (ast.List, ast.Tuple)):
+                judge(words([text(a) for a in arg.elts]), where)
+            elif text(arg) is not None:
+                script(text(arg), path, node.lineno) if shell else judge(words([text(arg)]), where)
+        elif module == "os" and text(arg) is not None:
             if fn in ("system", "popen"):
-                script(arg.value, path, node.lineno)
+                script(text(arg), path, node.lineno)
             elif fn.startswith(("exec", "spawn")):
-                judge([{"Parts": [{"Type": "Lit", "Value": arg.value}]}], where)
+                judge(words([text(arg)]), where)
 
 
 def ccode(path):
-    text = open(path, errors="replace").read()
+    text = read(path)
     line = lambda m: text.count("\n", 0, m.start()) + 1
     for m in re.finditer(r'(?<![\w.>])(system|popen)\s*\(\s*"((?:[^"\\]|\\.)*)"', text):
         script(m.group(2), path, line(m))
     for m in re.finditer(r'(?<![\w.>])(?:exec[lv]p?e?|posix_spawnp?\s*\([^,;]*,)\s*\(?\s*"([^"]+)"', text):
-        judge([{"Parts": [{"Type": "Lit", "Value": m.group(1)}]}], f"{path}:{line(m)}")
+        judge(words([m.group(1)]), f"{path}:{line(m)}")
 
 
 def shebang(path, first):
     """The interpreter, and the program that env finds for it."""
-    words = [{"Parts": [{"Type": "Lit", "Value": w}]} for w in first[2:].split()]
-    judge(words, f"{path}:1")
-    if len(words) > 1 and literal(words[0]).endswith("/env"):
-        judge(words[1:], f"{path}:1")
+    interpreter = first[2:].split()
+    judge(words(interpreter), f"{path}:1")
+    if len(interpreter) > 1 and interpreter[0].endswith("/env"):
+        judge(words(interpreter[1:]), f"{path}:1")
 
 
-# Every file, by what it is: the shell first, so that its functions and
-# runners are known to the rest.
-files = sorted(os.path.join(d, f) for r in roots for d, _, fs in os.walk(os.path.join(top, r)) for f in fs)
-kinds = defaultdict(list)
-for path in files:
-    rel = os.path.relpath(path, top)
-    if "/corpus/" in rel:
-        continue
-    with open(path, "rb") as f:
-        first = f.readline().decode(errors="replace").strip()
-    if path.endswith(".sh") or re.match(r"#!.*\b(ba)?sh\b", first):
-        kinds["shell"].append((rel, first))
-    elif path.endswith(".py") or re.match(r"#!.*python", first):
-        kinds["python"].append((rel, first))
-    elif re.search(r"\.(c|cpp|h)$", path):
-        kinds["c"].append((rel, first))
-    elif os.path.basename(path) == "CMakeLists.txt":
-        kinds["cmake"].append((rel, first))
-os.chdir(top)
-for rel, first in kinds["shell"]:
-    script(open(rel).read(), rel)
-    if first.startswith("#!"):
-        shebang(rel, first)
-# The tools table's last field is shell code that its make script runs.
-for n, row in enumerate(open("tests/toolfiles/table"), 1):
-    if row.strip() and not row.startswith("#"):
-        script(row.rstrip("\n").split("|", 4)[4], "tests/toolfiles/table", n)
-for rel, first in kinds["python"]:
-    python(rel)
-    if first.startswith("#!"):
-        shebang(rel, first)
-for rel, _ in kinds["c"]:
-    ccode(rel)
-# Commands of the scripts above, now that every function is known; those of
-# code parsed meanwhile (trap, bash -c, system) come last.
-n = 0
-while n < len(calls):
-    judge(*calls[n])
-    n += 1
-cmakes = [rel for rel, _ in kinds["cmake"]] + ["CMakeLists.txt"]
-targets = {t for rel in cmakes for t in re.findall(r"add_executable\s*\(\s*([\w.-]+)", open(rel).read())}
-for rel in cmakes:
-    cmake(rel)
+def readall():
+    """Every file, by what it is: the shell first, so that its functions and
+    runners are known to the rest."""
+    kinds = defaultdict(list)
+    for d, _, fs in sorted(w for r in roots for w in os.walk(r)):
+        for f in sorted(fs):
+            rel = os.path.join(d, f)
+            if "/corpus/" in rel:
+                continue
+            with open(rel, "rb") as fd:
+                first = fd.readline().decode(errors="replace").strip()
+            if rel.endswith(".sh") or re.match(r"#!.*\b(ba)?sh\b", first):
+                kinds["shell"].append((rel, first))
+            elif rel.endswith(".py") or re.match(r"#!.*python", first):
+                kinds["python"].append((rel, first))
+            elif re.search(r"\.(c|cpp|h)$", rel):
+                kinds["c"].append(rel)
+            elif f == "CMakeLists.txt":
+                kinds["cmake"].append(rel)
+    for rel, first in kinds["shell"]:
+        script(read(rel), rel)
+        if first.startswith("#!"):
+            shebang(rel, first)
+    # The tools table's last field is shell code that its make script runs.
+    for n, row in enumerate(read("tests/toolfiles/table").splitlines(), 1):
+        if row.strip() and not row.startswith("#"):
+            script(row.split("|", 4)[4], "tests/toolfiles/table", n)
+    judgeall()
+    for rel, first in kinds["python"]:
+        python(rel)
+        if first.startswith("#!"):
+            shebang(rel, first)
+    for rel in kinds["c"]:
+        ccode(rel)
+    judgeall()
+    cmakes = kinds["cmake"] + ["CMakeLists.txt"]
+    targets = {t for rel in cmakes for t in re.findall(r"add_executable\s*\(\s*([\w.-]+)", read(rel))}
+    for rel in cmakes:
+        cmake(rel, targets)
 
-# What provides them: every package of the base, and what deps.sh installs with
-# all it depends on, as installed here.
-listed = subprocess.run(["bash", "tools/deps.sh", "--list", "test"], capture_output=True, text=True,
-                        check=True).stdout.split()
-base = [p for p, essential, priority in (l.split("\t") for l in subprocess.run(
-    ["dpkg-query", "-W", "-f", "${Package}\t${Essential}\t${Priority}\n"], capture_output=True, text=True,
-    check=True).stdout.splitlines()) if essential == "yes" or priority == "required"]
-tree = subprocess.run(["apt-cache", "depends", "--recurse", "--installed", "--no-recommends", "--no-suggests",
-                       "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances"] + listed + base,
-                      capture_output=True, text=True, check=True).stdout
-closure = {l.strip("<>").split(":")[0] for l in tree.splitlines() if l and not l[0].isspace()}
+
+def provided():
+    """Every package of the base, and what deps.sh installs with all it
+    depends on, as installed here."""
+    run = lambda *a: subprocess.run(a, capture_output=True, text=True, check=True).stdout
+    listed = run("bash", "tools/deps.sh", "--list", "test").split()
+    base = [p for p, essential, priority in (l.split("\t") for l in run(
+        "dpkg-query", "-W", "-f", "${Package}\t${Essential}\t${Priority}\n").splitlines())
+        if essential == "yes" or priority == "required"]
+    tree = run("apt-cache", "depends", "--recurse", "--installed", "--no-recommends", "--no-suggests",
+               "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances", *listed, *base)
+    return {l.strip("<>").split(":")[0] for l in tree.splitlines() if l and not l[0].isspace()}
 
 
 def candidates(path):
@@ -341,40 +356,49 @@ def candidates(path):
     return list(dict.fromkeys(out))
 
 
-# Found where a fresh Debian's PATH finds them: this machine's PATH may put
-# programs installed by hand (in /usr/local, a Python of one's own) first.
-path = "/usr/sbin:/usr/bin:/sbin:/bin:/usr/games"
-paths = {c: (c if c.startswith("/") else shutil.which(c, path=path)) for c in found if c not in needless}
-paths = {c: p for c, p in paths.items() if p and os.path.exists(p)}
-owners = defaultdict(set)
-everyfile = sorted({p for c in paths for p in candidates(paths[c])})
-for l in subprocess.run(["dpkg", "-S"] + everyfile, capture_output=True, text=True).stdout.splitlines():
-    if ": " in l and not l.startswith("diversion"):
-        pkgs, path = l.split(": ", 1)
-        owners[path] |= {p.strip().split(":")[0] for p in pkgs.split(",")}
+def main():
+    global top
+    top = os.path.abspath(sys.argv[1])
+    os.chdir(top)
+    readall()
+    closure = provided()
+    # Found where a fresh Debian's PATH finds them: this machine's PATH may
+    # put programs installed by hand (in /usr/local, a Python of one's own) first.
+    path = "/usr/sbin:/usr/bin:/sbin:/bin:/usr/games"
+    paths = {c: (c if c.startswith("/") else shutil.which(c, path=path)) for c in found if c not in needless}
+    paths = {c: p for c, p in paths.items() if p and os.path.exists(p)}
+    owners = defaultdict(set)
+    everyfile = sorted({p for c in paths for p in candidates(paths[c])})
+    for l in subprocess.run(["dpkg", "-S"] + everyfile, capture_output=True, text=True).stdout.splitlines():
+        if ": " in l and not l.startswith("diversion"):
+            pkgs, file = l.split(": ", 1)
+            owners[file] |= {p.strip().split(":")[0] for p in pkgs.split(",")}
 
-unexplained, table = [], []
-for c in sorted(found):
-    if c in needless:
-        table.append(f"{c}\tnone: {needless[c]}")
-        continue
-    where = ", ".join(sorted(set(found[c]))[:3]) + (" ..." if len(set(found[c])) > 3 else "")
-    if c not in paths:
-        unexplained.append(f"{c}: not installed ({where})")
-        continue
-    pkgs = set().union(*(owners[p] for p in candidates(paths[c])))
-    if pkgs & closure:
-        table.append(f"{c}\t{', '.join(sorted(pkgs & closure))}")
-    elif pkgs:
-        unexplained.append(f"{c}: {paths[c]} is {', '.join(sorted(pkgs))}'s, which tools/deps.sh test "
-                           f"does not install ({where})")
-    else:
-        unexplained.append(f"{c}: {paths[c]} is no package's ({where})")
+    unexplained, table = [], []
+    for c in sorted(found):
+        if c in needless:
+            table.append(f"{c}\tnone: {needless[c]}")
+            continue
+        places = sorted(set(found[c]))
+        where = ", ".join(places[:3]) + (" ..." if len(places) > 3 else "")
+        pkgs = set().union(*(owners[p] for p in candidates(paths[c]))) if c in paths else set()
+        if c not in paths:
+            unexplained.append(f"{c}: not installed ({where})")
+        elif pkgs & closure:
+            table.append(f"{c}\t{', '.join(sorted(pkgs & closure))}")
+        elif pkgs:
+            unexplained.append(f"{c}: {paths[c]} is from {', '.join(sorted(pkgs))}, which tools/deps.sh test "
+                               f"does not install ({where})")
+        else:
+            unexplained.append(f"{c}: {paths[c]} is from no package ({where})")
+    if "--all" in sys.argv[2:]:
+        print("\n".join(table))
+    print(f"{len(found)} commands; {len(closure)} packages installed by tools/deps.sh test, "
+          f"with what they depend on and the base")
+    if unexplained:
+        print("\n".join(unexplained))
+        sys.exit(1)
 
-if listall:
-    print("\n".join(table))
-print(f"{len(found)} commands; {len(closure)} packages installed by tools/deps.sh test, "
-      f"with what they depend on and the base")
-if unexplained:
-    print("\n".join(unexplained))
-    sys.exit(1)
+
+if __name__ == "__main__":
+    main()
