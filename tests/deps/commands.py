@@ -188,6 +188,12 @@ def judge(words, where, within=()):
             if code and code != "-":
                 script(code, where.rsplit(":", 1)[0], int(where.rsplit(":", 1)[1]))
             return
+        if name == "find":
+            found[name].append(where)
+            for j in range(i + 1, len(words)):
+                if literal(words[j]) in ("-exec", "-execdir", "-ok", "-okdir"):
+                    judge(words[j + 1:], where, within)
+            return
         if name in wrappers:
             opts, positional = wrappers[name]
             if name not in builtins:
