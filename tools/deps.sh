@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `deps.sh play` for building and
 # playing the game, `deps.sh test` for everything the tests, tools and benchmarks use,
-# `deps.sh windows` for the Windows build (tools/windows.sh).
+# `deps.sh windows` for the Windows build (tools/windows.sh); `deps.sh --list
+# GROUP` prints the packages of the group, one a line, and installs nothing.
 set -euo pipefail
 
 # Each group with what it is for; every package here is named by a script or
@@ -49,20 +50,29 @@ fuzz=(clang libclang-rt-dev)
 # Files made by common tools, each checked and played by the game (sndfile-programs:
 # libsndfile's converter and tagger, as the editors built on it write WAV).
 tools=(ffmpeg python3-pil python3-mido sndfile-programs)
-# The Debian package built and linted (tests/install/package.sh).
-debian=(debhelper dpkg-dev lintian)
+# The Debian package built, linted and its program's hardening checked
+# (tests/install/package.sh): devscripts has hardening-check (and dch for the
+# changelog), and unlike the two programs unpacked below it changes nothing for
+# any user. git lists the tree's files that the package and the two Windows
+# builds compared are made of, and dates those builds by the commit.
+debian=(debhelper dpkg-dev lintian devscripts git)
 # The frame rate also benchmarked on a Wayland desktop's X server (bench/pace.sh).
 wayland=(weston xwayland)
+# The commands the tests run, read by a shell parser (tests/deps/).
+commands=(shfmt)
 test=("${play[@]}" "${unit[@]}" "${bench[@]}" "${display[@]}" "${assets[@]}" "${sound[@]}" "${memory[@]}"
   "${install[@]}" "${windows[@]}" "${wine[@]}" "${winesong[@]}" "${download[@]}" "${fuzz[@]}"
-  "${tools[@]}" "${debian[@]}" "${wayland[@]}")
+  "${tools[@]}" "${debian[@]}" "${wayland[@]}" "${commands[@]}")
 
+list=
+[ "${1:-}" != --list ] || { list=1; shift; }
 case "${1:-play}" in
   play) wanted=("${play[@]}") ;;
   test) wanted=("${test[@]}") ;;
   windows) wanted=(cmake make pkg-config "${windows[@]}") ;;
-  *) echo "usage: $0 [play|test|windows]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--list] [play|test|windows]" >&2; exit 2 ;;
 esac
+[ -z "$list" ] || { printf '%s\n' "${wanted[@]}"; exit 0; }
 
 missing=()
 for p in "${wanted[@]}"; do
