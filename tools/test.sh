@@ -6,6 +6,10 @@
 # stages ends the run, then "N passed, N failed" (stages) alone on the last
 # line, and the status is 1 when any stage failed.
 set -uo pipefail
+# The suite runs the programs the project installs: Debian's folders come
+# first, so a program of the same name installed by hand elsewhere on PATH (a
+# pyenv python3, a stand-in convert) cannot stand in for the package's.
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin:$PATH
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 names=() results=() times=()
