@@ -152,8 +152,8 @@ const char *bmpfault(const unsigned char *d, int64_t n, int maxw, int maxh)
         return "the file ends before its pixels";
     // 32 bits a pixel without bit fields carry a fourth byte, an alpha the
     // reader takes as a signed char and shifts left 24 bits: from 128 on, a
-    // negative number, whose shift the language leaves undefined. Below that
-    // it is safe, and then dropped with the rest of the alpha.
+    // negative number, whose shift the language leaves undefined. Below 128
+    // the shift is safe, and the reader keeps only the colour bytes anyway.
     if (bits == 32 && compression == 0)
         for (int64_t at = offset + 3; at < offset + row * h; at += 4)
             if (d[at] >= 0x80)
