@@ -167,15 +167,15 @@ static bytes rle(const bytes &runs, int bits = 8)
 }
 
 // The 4 by 2 bitmap at 32 bits a pixel, each alpha byte 127 but the pixel
-// AT's, which is ALPHA.
-static bytes alpha(int at, int alpha)
+// AT's, which is VALUE.
+static bytes alpha(int at, int value)
 {
     bytes b = bitmap();
     le(b, 28, 32, 2);
     b.resize(62 + 2 * 16);
     for (size_t i = 65; i < b.size(); i += 4)
         b[i] = 0x7f;
-    b[65 + 4 * at] = alpha;
+    b[65 + 4 * at] = value;
     return b;
 }
 
