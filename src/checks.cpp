@@ -2,10 +2,10 @@
 // The library's BMP, WAV and MIDI readers believe every size and offset a file
 // claims: RLE runs write past the bitmap, a song with no end is read past its
 // track, a sample's length is allocated before it is read. So each file is
-// read whole and walked here first, and only the plain forms the library reads
-// safely pass: every size fits the file, nothing is compressed, every track
-// ends where it says. The game's own files are all of that form. Each check
-// gives 0 for a plain file, or in a few words why the file is refused.
+// read whole and walked here first, as the library will read it, and only the
+// forms it reads safely pass: every size fits the file, every run stays inside
+// the bitmap, every track ends where it says. Each check gives 0 for a plain
+// file, or in a few words why the file is refused.
 #include "gobbledot.h"
 
 #include <cstdlib>
@@ -43,9 +43,56 @@ static const char *readasset(const char *file, const char *large, unsigned char 
     return *d ? NULL : "";
 }
 
-// An uncompressed BMP, Windows or OS/2 header, rows stored bottom up, no
-// larger than the window, its palette and every row inside the file. The
-// reader skips to the pixels byte by byte: an offset past the end would spin.
+// RLE8 or RLE4 runs from AT on, walked as the reader reads them: from the
+// bottom row up, a row ending at its end-of-line mark, the whole at the
+// end-of-bitmap mark or after the top row's end of line. The reader writes
+// each run where it falls, and past the end of the file reads every byte as
+// 255: so each run, stretch and move must stay inside the bitmap, and every
+// byte the reader reads inside the file. A stretch of RLE4 is read a 16-bit
+// word at a time.
+static const char *runsfault(const unsigned char *d, int64_t n, int64_t at, int64_t w, int64_t h, int four)
+{
+    static const char *const cut = "runs that go on past the end of the file";
+    for (int64_t line = h - 1; line >= 0; line--) {
+        for (int64_t pos = 0;;) {
+            if (n - at < 2)
+                return cut;
+            int count = d[at], code = d[at + 1];
+            at += 2;
+            if (count > 0) {
+                if (count > w - pos)
+                    return "a run that leaves the bitmap";
+                pos += count;
+            } else if (code == 0) {
+                break;
+            } else if (code == 1) {
+                return NULL;
+            } else if (code == 2) {  // a move right and up
+                if (n - at < 2)
+                    return cut;
+                pos += d[at];
+                line -= d[at + 1];
+                at += 2;
+                if (pos > w || line < 0)
+                    return "a move that leaves the bitmap";
+            } else {  // a stretch of pixels as they are, padded to 16 bits
+                int64_t size = four ? (code + 3) / 4 * 2 : code + code % 2;
+                if (code > w - pos)
+                    return "a run that leaves the bitmap";
+                if (size > n - at)
+                    return cut;
+                pos += code;
+                at += size;
+            }
+        }
+    }
+    return NULL;
+}
+
+// A BMP of the Windows or OS/2 header, rows stored bottom up, no larger than
+// the window, its palette and every row inside the file, or its runs walked.
+// The reader skips to the pixels byte by byte: an offset past the end would
+// spin.
 const char *bmpfault(const unsigned char *d, int64_t n, int maxw, int maxh)
 {
     if (n < 2 || d[0] != 'B' || d[1] != 'M')
@@ -53,25 +100,34 @@ const char *bmpfault(const unsigned char *d, int64_t n, int maxw, int maxh)
     if (n < 26)
         return "the file ends before its pixels";
     int64_t offset = le32(d + 10), head = le32(d + 14);
-    int64_t w, h, bits;
+    int64_t w, h, bits, compression = 0;
     if (head == 40) {
         if (n < 54)
             return "the file ends before its pixels";
-        // Bit fields: the reader knows the masks of 5 or 6 bits of green and
-        // reads the pixels right after them, wherever the file says they are.
-        int64_t fields = le32(d + 30) == 3 && le16(d + 28) == 16 && n >= 66 && offset == 66 && le32(d + 62) == 0x1f &&
-                         ((le32(d + 54) == 0x7c00 && le32(d + 58) == 0x3e0) || (le32(d + 54) == 0xf800 && le32(d + 58) == 0x7e0));
-        if (le32(d + 30) == 3 && !fields)
-            return "bit fields other than 5-6-5 or 5-5-5";
-        if (le32(d + 30) != 0 && !fields)  // RLE8, RLE4, JPEG or PNG
-            return "compressed bitmaps are not read";
+        compression = le32(d + 30);
+        bits = le16(d + 28);
+        // Bit fields: the reader knows three sets of masks by their red and
+        // blue, makes the bitmap's depth from them whatever the header's,
+        // and reads the pixels right after them, wherever the file says
+        // they are.
+        if (compression == 3) {
+            int64_t red = n >= 66 ? le32(d + 54) : 0, green = n >= 66 ? le32(d + 58) : 0, blue = n >= 66 ? le32(d + 62) : 0;
+            int fields = offset == 66 && ((bits == 16 && blue == 0x1f && ((red == 0x7c00 && green == 0x3e0) || (red == 0xf800 && green == 0x7e0))) ||
+                                          (bits == 32 && blue == 0xff && red == 0xff0000 && green == 0xff00));
+            if (!fields)
+                return "bit fields other than 5-6-5, 5-5-5 or 8-8-8";
+        } else if (compression == 1 || compression == 2) {
+            if (bits != (compression == 1 ? 8 : 4))
+                return "RLE8 of other than 8 bits a pixel, or RLE4 of other than 4";
+        } else if (compression != 0) {
+            return "JPEG or PNG inside a BMP is not read";
+        }
         // Rows stored top down have a negative height, which the reader takes
         // for a size of billions on a 64-bit system: not among the plain forms.
         w = (int32_t)le32(d + 18);
         h = (int32_t)le32(d + 22);
         if (h < 0)
             return "rows stored top down";
-        bits = le16(d + 28);
     } else if (head == 12) {
         w = le16(d + 18);
         h = le16(d + 20);
@@ -83,15 +139,25 @@ const char *bmpfault(const unsigned char *d, int64_t n, int maxw, int maxh)
         return "a bitmap of no width or height";
     if (w > maxw || h > maxh)
         return "a bitmap larger than the window";
-    // 32 bits a pixel carry an alpha byte, which the reader shifts as a
-    // negative number: not among the plain forms.
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24)
-        return "only 1, 4, 8, 16 or 24 bits a pixel are read";
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return "only 1, 4, 8, 16, 24 or 32 bits a pixel are read";
     if (offset < 14 + head)
         return "pixels that start inside the header";
-    int64_t row = (w * bits + 31) / 32 * 4;  // rows are padded to 4 bytes
-    if (offset > n || row * h > n - offset)
+    if (offset > n)
         return "the file ends before its pixels";
+    if (compression == 1 || compression == 2)
+        return runsfault(d, n, offset, w, h, compression == 2);
+    int64_t row = (w * bits + 31) / 32 * 4;  // rows are padded to 4 bytes
+    if (row * h > n - offset)
+        return "the file ends before its pixels";
+    // 32 bits a pixel without bit fields carry a fourth byte, an alpha the
+    // reader takes as a signed char and shifts left 24 bits: from 128 on, a
+    // negative number, whose shift the language leaves undefined. Below 128
+    // the shift is safe, and the reader keeps only the colour bytes anyway.
+    if (bits == 32 && compression == 0)
+        for (int64_t at = offset + 3; at < offset + row * h; at += 4)
+            if (d[at] >= 0x80)
+                return "an alpha byte of 128 or more, which the reader shifts as a negative number";
     return NULL;
 }
 
@@ -374,7 +440,7 @@ static const char *atoncefault(song_t *song, int64_t length)
 // returning. A melodic note 0 or 1 only on a channel never bent down: the
 // synthesiser's pitches start at note 0. RIFF-wrapped songs are not among the
 // plain forms.
-static const char *songfault(const unsigned char *d, int64_t n, song_t *song)
+static const char *walksong(const unsigned char *d, int64_t n, song_t *song)
 {
     if (n >= 12 && memcmp(d, "RIFF", 4) == 0 && memcmp(d + 8, "RMID", 4) == 0)
         return "RIFF-wrapped songs are not read";
@@ -419,7 +485,7 @@ static const char *songfault(const unsigned char *d, int64_t n, song_t *song)
 const char *midifault(const unsigned char *d, int64_t n)
 {
     song_t song = {};
-    const char *why = songfault(d, n, &song);
+    const char *why = walksong(d, n, &song);
     free(song.ticks);
     return why;
 }

@@ -48,8 +48,10 @@ install=(desktop-file-utils appstream)
 # The instrumented library and the loaders' fuzzers.
 fuzz=(clang libclang-rt-dev)
 # Files made by common tools, each checked and played by the game (sndfile-programs:
-# libsndfile's converter and tagger, as the editors built on it write WAV).
-tools=(ffmpeg python3-pil python3-mido sndfile-programs)
+# libsndfile's converter and tagger, as the editors built on it write WAV;
+# openjdk-17-jdk-headless: Java's ImageIO BMP writer, from a program run from its
+# source, which takes the JDK's compiler).
+tools=(ffmpeg python3-pil python3-mido sndfile-programs openjdk-17-jdk-headless)
 # The Debian package built, linted and its program's hardening checked
 # (tests/install/package.sh): devscripts has hardening-check (and dch for the
 # changelog), and unlike the two programs unpacked below it changes nothing for

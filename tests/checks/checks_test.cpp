@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 typedef std::vector<unsigned char> bytes;
 
@@ -77,13 +79,16 @@ static bytes sample()
     return b;
 }
 
+// A RIFF chunk as a writer writes it: its name, its length, its data and,
+// after data of odd length, a pad byte.
 static void chunk(bytes &b, const std::string &name, const bytes &data)
 {
     add(b, name);
-    be(b, 0, 0);
     b.resize(b.size() + 4);
     le(b, b.size() - 4, data.size(), 4);
     b.insert(b.end(), data.begin(), data.end());
+    if (data.size() % 2)
+        b.push_back(0);
 }
 
 // A song of the given tracks, 96 ticks a beat.
@@ -150,6 +155,34 @@ static bytes fields(uint32_t red, uint32_t green, uint32_t offset, uint32_t blue
     return b;
 }
 
+// The 4 by 2 bitmap in RUNS of RLE8, or of RLE4 at 4 bits a pixel.
+static bytes rle(const bytes &runs, int bits = 8)
+{
+    bytes b = bitmap();
+    b.resize(62);
+    le(b, 28, bits, 2);
+    le(b, 30, bits == 4 ? 2 : 1, 4);
+    b.insert(b.end(), runs.begin(), runs.end());
+    return b;
+}
+
+// The 4 by 2 bitmap at 32 bits a pixel, each alpha byte 127 but the pixel
+// AT's, which is VALUE.
+static bytes alpha(int at, int value)
+{
+    bytes b = bitmap();
+    le(b, 28, 32, 2);
+    b.resize(62 + 2 * 16);
+    for (size_t i = 65; i < b.size(); i += 4)
+        b[i] = 0x7f;
+    b[65 + 4 * at] = value;
+    return b;
+}
+
+static const char *const bitfields = "bit fields other than 5-6-5, 5-5-5 or 8-8-8";
+static const char *const runpast = "a run that leaves the bitmap";
+static const char *const runscut = "runs that go on past the end of the file";
+
 INSTANTIATE_TEST_SUITE_P(
     check, bitmaps,
     ::testing::Values(
@@ -159,21 +192,60 @@ INSTANTIATE_TEST_SUITE_P(
                                      b.resize(62 + 640 * 480); return b; }, plain},
         filecase{"onebit", [] { bytes b = bitmap(); le(b, 28, 1, 2); return b; }, plain},
         filecase{"truecolour", [] { bytes b = bitmap(); le(b, 28, 24, 2); b.resize(62 + 2 * 12); return b; }, plain},
-        filecase{"rle8", bitmapwith(30, 1, 4), "compressed bitmaps are not read"},
-        filecase{"rle4", bitmapwith(30, 2, 4), "compressed bitmaps are not read"},
-        filecase{"bitfields", bitmapwith(30, 3, 4), "bit fields other than 5-6-5 or 5-5-5"},
+        // The bottom row a stretch of three and its pad byte, the top one
+        // two runs, then the end of the bitmap.
+        filecase{"rle8", [] { return rle({0, 3, 1, 2, 3, 0, 0, 0, 2, 1, 2, 5, 0, 1}); }, plain},
+        // The reader stops after the top row: the end of the bitmap may go unsaid.
+        filecase{"rle8noend", [] { return rle({4, 1, 0, 0, 4, 2, 0, 0}); }, plain},
+        filecase{"rle8blank", [] { return rle({0, 0, 0, 0}); }, plain},
+        filecase{"rle8move", [] { return rle({0, 2, 2, 1, 2, 7, 0, 1}); }, plain},
+        filecase{"rle8runpastrow", [] { return rle({5, 1, 0, 1}); }, runpast},
+        filecase{"rle8runafterrow", [] { return rle({4, 1, 1, 1, 0, 1}); }, runpast},
+        filecase{"rle8stretchpastrow", [] { return rle({2, 1, 0, 3, 1, 2, 3, 0, 0, 1}); }, runpast},
+        filecase{"rle8movepastrow", [] { return rle({0, 2, 5, 0, 0, 1}); }, "a move that leaves the bitmap"},
+        filecase{"rle8moveabovetop", [] { return rle({0, 2, 0, 2, 0, 1}); }, "a move that leaves the bitmap"},
+        filecase{"rle8rowsmissing", [] { return rle({4, 1, 0, 0}); }, runscut},
+        filecase{"rle8halfarun", [] { return rle({4, 1, 0, 0, 4}); }, runscut},
+        filecase{"rle8stretchcut", [] { return rle({0, 4, 1, 2}); }, runscut},
+        filecase{"rle8padmissing", [] { return rle({0, 3, 1, 2, 3}); }, runscut},
+        filecase{"rle8movecut", [] { return rle({0, 2, 1}); }, runscut},
+        filecase{"rle8offsetpastend", [] { bytes b = rle({0, 1}); le(b, 10, 65, 4); return b; }, "the file ends before its pixels"},
+        filecase{"rle8at4bits", [] { bytes b = rle({0, 1}); le(b, 28, 4, 2); return b; },
+                 "RLE8 of other than 8 bits a pixel, or RLE4 of other than 4"},
+        // A stretch of RLE4 is read a 16-bit word, four pixels, at a time.
+        filecase{"rle4", [] { return rle({4, 0x12, 0, 0, 0, 3, 0x12, 0x30, 1, 0x40, 0, 1}, 4); }, plain},
+        filecase{"rle4stretchoffour", [] { return rle({0, 4, 0x12, 0x34, 0, 0, 0, 1}, 4); }, plain},
+        filecase{"rle4runpastrow", [] { return rle({5, 0x12, 0, 1}, 4); }, runpast},
+        filecase{"rle4stretchpastrow", [] { return rle({1, 0x12, 0, 4, 0x12, 0x34, 0, 1}, 4); }, runpast},
+        filecase{"rle4stretchcut", [] { return rle({0, 3, 0x12}, 4); }, runscut},
+        filecase{"rle4at8bits", [] { bytes b = rle({0, 1}, 4); le(b, 28, 8, 2); return b; },
+                 "RLE8 of other than 8 bits a pixel, or RLE4 of other than 4"},
+        filecase{"jpeg", bitmapwith(30, 4, 4), "JPEG or PNG inside a BMP is not read"},
+        filecase{"bitfields", bitmapwith(30, 3, 4), bitfields},
         filecase{"bitfields565", [] { return fields(0xf800, 0x7e0, 66); }, plain},
         filecase{"bitfields555", [] { return fields(0x7c00, 0x3e0, 66); }, plain},
-        // The reader knows two sets of masks, each whole, only at 16 bits.
-        filecase{"bitfields444", [] { return fields(0xf00, 0xf0, 66); }, "bit fields other than 5-6-5 or 5-5-5"},
-        filecase{"bitfields555red565green", [] { return fields(0x7c00, 0x7e0, 66); }, "bit fields other than 5-6-5 or 5-5-5"},
-        filecase{"bitfields565red555green", [] { return fields(0xf800, 0x3e0, 66); }, "bit fields other than 5-6-5 or 5-5-5"},
-        filecase{"bitfields565blue6", [] { return fields(0xf800, 0x7e0, 66, 0x3f); }, "bit fields other than 5-6-5 or 5-5-5"},
-        filecase{"bitfields555at8bits", [] { return fields(0x7c00, 0x3e0, 66, 0x1f, 8); }, "bit fields other than 5-6-5 or 5-5-5"},
-        filecase{"bitfields565at24bits", [] { return fields(0xf800, 0x7e0, 66, 0x1f, 24); }, "bit fields other than 5-6-5 or 5-5-5"},
-        filecase{"bitfieldsoffset", [] { return fields(0xf800, 0x7e0, 70); }, "bit fields other than 5-6-5 or 5-5-5"},
-        filecase{"twobits", bitmapwith(28, 2, 2), "only 1, 4, 8, 16 or 24 bits a pixel are read"},
-        filecase{"alpha", [] { bytes b = bitmap(); le(b, 28, 32, 2); b.resize(62 + 2 * 16); return b; }, "only 1, 4, 8, 16 or 24 bits a pixel are read"},
+        filecase{"bitfields888", [] { return fields(0xff0000, 0xff00, 66, 0xff, 32); }, plain},
+        // The reader knows three sets of masks, each whole, each at its own
+        // depth: it reads the pixels at the masks' depth, whatever the header's.
+        filecase{"bitfields444", [] { return fields(0xf00, 0xf0, 66); }, bitfields},
+        filecase{"bitfields555red565green", [] { return fields(0x7c00, 0x7e0, 66); }, bitfields},
+        filecase{"bitfields565red555green", [] { return fields(0xf800, 0x3e0, 66); }, bitfields},
+        filecase{"bitfields565blue6", [] { return fields(0xf800, 0x7e0, 66, 0x3f); }, bitfields},
+        filecase{"bitfields555at8bits", [] { return fields(0x7c00, 0x3e0, 66, 0x1f, 8); }, bitfields},
+        filecase{"bitfields565at24bits", [] { return fields(0xf800, 0x7e0, 66, 0x1f, 24); }, bitfields},
+        filecase{"bitfields888at16bits", [] { return fields(0xff0000, 0xff00, 66, 0xff, 16); }, bitfields},
+        filecase{"bitfields888at24bits", [] { return fields(0xff0000, 0xff00, 66, 0xff, 24); }, bitfields},
+        filecase{"bitfieldsbgr", [] { return fields(0xff, 0xff00, 66, 0xff0000, 32); }, bitfields},
+        filecase{"bitfields888cut", [] { bytes b = fields(0xff0000, 0xff00, 66, 0xff, 32); b.resize(66 + 31); return b; },
+                 "the file ends before its pixels"},
+        filecase{"bitfieldsoffset", [] { return fields(0xf800, 0x7e0, 70); }, bitfields},
+        filecase{"twobits", bitmapwith(28, 2, 2), "only 1, 4, 8, 16, 24 or 32 bits a pixel are read"},
+        // At 32 bits without bit fields the reader shifts each alpha byte as a
+        // signed char: from 128 on, a negative number.
+        filecase{"alpha127", [] { return alpha(7, 0x7f); }, plain},
+        filecase{"alpha0", [] { return alpha(0, 0); }, plain},
+        filecase{"alpha128first", [] { return alpha(0, 0x80); }, "an alpha byte of 128 or more, which the reader shifts as a negative number"},
+        filecase{"alpha255last", [] { return alpha(7, 0xff); }, "an alpha byte of 128 or more, which the reader shifts as a negative number"},
         filecase{"topdown", bitmapwith(22, (uint32_t)-2, 4), "rows stored top down"},
         filecase{"nowidth", bitmapwith(18, 0, 4), "a bitmap of no width or height"},
         filecase{"widerthanwindow", bitmapwith(18, 641, 4), "a bitmap larger than the window"},
@@ -217,7 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         filecase{"plain", sample, plain},
         filecase{"stereo8bit", [] { bytes b = sample(); le(b, 22, 2, 2); le(b, 34, 8, 2); return b; }, plain},
-        filecase{"otherchunks", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); return b; }, plain},
+        filecase{"otherchunks", [] { bytes b = sample(); chunk(b, "LIST", {1, 2}); chunk(b, "junk", {3}); return b; }, plain},
+        // An odd chunk after the sound, its pad byte, and one more chunk.
+        filecase{"oddchunkafterdata", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); chunk(b, "junk", {4, 5}); return b; }, plain},
+        // The last chunk of all may go without its pad byte.
+        filecase{"oddlastchunkunpadded", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); b.pop_back(); return b; }, plain},
         filecase{"longfmt", [] { bytes b = sample(); le(b, 16, 18, 4); b.insert(b.begin() + 36, {0, 0}); return b; }, plain},
         filecase{"48khz", samplewith(24, 48000, 4), plain},
         filecase{"oddlengthpadded", odd8, plain},
@@ -376,4 +452,23 @@ TEST(assets, gamesownfilespass)
     // No file to read: nothing to say beyond its name.
     EXPECT_STREQ(songfault("nosuch.mid"), "");
     EXPECT_STREQ(songfault("."), "");
+}
+
+// The bound on a file's size: a plain sample of exactly 16 MiB is read, one
+// a frame longer is not.
+TEST(assets, sixteenmib)
+{
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    std::string file = ::testing::TempDir() + "gobbledot-sixteenmib-" + std::to_string(getpid()) + ".wav";
+    for (int extra : {0, 2}) {
+        bytes b = sample();
+        b.resize((16 << 20) + extra);
+        le(b, 40, b.size() - 44, 4);
+        le(b, 4, b.size() - 8, 4);
+        ASSERT_STREQ(wavfault(b.data(), b.size()), plain);
+        FILE *f = fopen(file.c_str(), "wb");
+        ASSERT_TRUE(f && fwrite(b.data(), 1, b.size(), f) == b.size() && fclose(f) == 0) << file;
+        EXPECT_STREQ(samplefault(file.c_str()), extra ? "a sample larger than 16 MiB" : plain) << b.size() << " bytes";
+    }
+    remove(file.c_str());
 }

@@ -10,6 +10,9 @@ def pillow(mode, src, out):
     im = Image.open(src)
     if mode == "RGB13":
         im = im.convert("RGB").resize((13, 13))
+    elif mode == "RGBA0":  # every alpha byte 0, as 32-bit pixels with no alpha are written
+        im = im.convert("RGBA")
+        im.putalpha(0)
     elif mode != "P":
         im = im.convert(mode)
     im.save(out, "BMP")
