@@ -1,7 +1,9 @@
-// Gobbledot: the waits of the game's thread in an X11 window (platform.h):
-// for the retrace, on the display's own vblank or the library's tick where
-// none comes; and on the still game-over screen, for a key.
+// Gobbledot: the waits of the game's thread in an X11 window, for the X11
+// platform's entry points (platform_x11.cpp): for the retrace, on the
+// display's own vblank or the library's tick where none comes; and on the
+// still game-over screen, for a key.
 #include "gobbledot.h"
+#include "x11.h"
 
 #include <allegro/internal/aintern.h>  // _vsync_speed
 #include <xalleg.h>
@@ -113,7 +115,7 @@ static int waitvblank(uint32_t serial)
     }
 }
 
-void startretrace()
+void x11startretrace()
 {
     LOCK_FUNCTION(retrace);
     install_int_ex(retrace, _vsync_speed);
@@ -121,7 +123,7 @@ void startretrace()
 }
 
 // The game's own connection closes with the game, and the tick stops.
-void stopretrace()
+void x11stopretrace()
 {
     remove_int(retrace);
     if (blanks)
@@ -133,7 +135,7 @@ void stopretrace()
 // lock: the library's own thread reads them only every 10 ms, so the keys the
 // next frame tests are at most one retrace old. The library's reading asks the
 // server for a round trip; it runs only when an event is waiting.
-void waitretrace()
+void x11waitretrace()
 {
     if (blanks) {
         answered(0);  // what came since the last frame is old news
@@ -170,7 +172,7 @@ static void keyevent(int)
 }
 END_OF_STATIC_FUNCTION(keyevent)
 
-void startkeywait()
+void x11startkeywait()
 {
     LOCK_FUNCTION(keyevent);
     keyboard_lowlevel_callback = keyevent;
@@ -179,7 +181,7 @@ void startkeywait()
 // Meanwhile no vblank is asked for, and the tick is off, so that the library's
 // timer thread wakes for the song alone; it ticks again, with the same period,
 // once a key comes.
-void waitkey()
+void x11waitkey()
 {
     remove_int(retrace);
     pthread_mutex_lock(&keylock);

@@ -1,10 +1,11 @@
-// Gobbledot: what an X11 window needs of the game (platform.h): the window's
-// name, icons and process, the message box that shows its text as it is, the
-// order of copy and retrace wait (each copied frame flushed to the X server
-// before the wait), and the working folder's name. The retrace wait itself,
-// the key reading right after it, and the game-over screen's wait for a key
-// are in retrace_x11.cpp.
+// Gobbledot: what an X11 window needs of the game, for the X11 platform's
+// entry points (platform_x11.cpp): the window's name, icons and process, the
+// message box that shows its text as it is, the flush of a copied frame to the
+// X server, and the working folder's name. The retrace wait, the key reading
+// right after it, and the game-over screen's wait for a key are in
+// retrace_x11.cpp.
 #include "gobbledot.h"
+#include "x11.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -23,8 +24,7 @@ extern "C" void *allegro_icon;  // the library's own X11 window icon, an XPM
 // The window
 // ---------------------------------------------------------------------------
 
-// Before the library starts.
-void platformstart()
+void x11start()
 {
     // The window's class lets a desktop match it to gobbledot.desktop; the
     // library gives it to the window only when it is named before start-up.
@@ -72,8 +72,7 @@ static void showmessage(const char *msg)
     free(env);
 }
 
-// Once the library is up.
-void platformmessages()
+void x11messages()
 {
     system_driver->message = showmessage;
 }
@@ -99,8 +98,7 @@ static int argbicon(const char **xpm, unsigned long *out)
     return 2 + w * h;
 }
 
-// Once the window is open.
-void platformwindow()
+void x11window()
 {
     // The library gives the window only the old icon hint, which many desktops
     // pass over: the hero's face at the two sizes they show, and the process
@@ -132,20 +130,9 @@ void platformwindow()
 // Showing a frame
 // ---------------------------------------------------------------------------
 
-// Nothing can tear in an X11 window: each frame is copied as soon as it is
-// composed, sent to the X server at once, and the vblank waited for after it
-// (retrace_x11.cpp), which reads the keys afresh.
-void beforecopy() {}
-
-void aftercopy()
-{
-    flushscreen();
-    waitretrace();
-}
-
 // What was copied goes to the X server now: left in the connection's buffer
 // it would wait for the library's next sync, up to 10 ms later.
-void flushscreen()
+void x11flush()
 {
     XLOCK();
     XFlush(_xwin.display);
@@ -158,7 +145,7 @@ void flushscreen()
 
 // The folder the game runs in, in the library's text format, for the messages
 // that name it (an empty name where it cannot be told): UTF-8 bytes here.
-void workfolder(char *dir, int size)
+void x11folder(char *dir, int size)
 {
     dir[0] = '\0';
     char bytes[1024];

@@ -1,18 +1,28 @@
-// The in-process tests' platform: the X11 platform as the game has it
-// (platform_x11.cpp is built beside this file, with the order of copy and
-// wait), and its retrace wait, included here with its two entries under names
-// of their own, so that the ones the game calls can let a test look in first.
+// The in-process tests' platform: the game's X11 platform (platform_x11.cpp)
+// over the same X11 code, with a place for a test to look in as each retrace
+// wait begins and as the wait stops (platform_tests.h).
 #include "gobbledot.h"
-#include "platform_test.h"
-
-#define waitretrace x11waitretrace
-#define stopretrace x11stopretrace
-#include "retrace_x11.cpp"
-#undef waitretrace
-#undef stopretrace
+#include "platform_tests.h"
+#include "x11.h"
 
 void (*atwait)();
 void (*atstop)();
+
+void platformstart() { x11start(); }
+void platformmessages() { x11messages(); }
+void platformwindow() { x11window(); }
+void startretrace() { x11startretrace(); }
+void startkeywait() { x11startkeywait(); }
+void waitkey() { x11waitkey(); }
+void flushscreen() { x11flush(); }
+void workfolder(char *dir, int size) { x11folder(dir, size); }
+
+void stopretrace()
+{
+    if (atstop)
+        atstop();
+    x11stopretrace();
+}
 
 void waitretrace()
 {
@@ -21,9 +31,11 @@ void waitretrace()
     x11waitretrace();
 }
 
-void stopretrace()
+// The game's order: the copy, then the wait.
+void beforecopy() {}
+
+void aftercopy()
 {
-    if (atstop)
-        atstop();
-    x11stopretrace();
+    flushscreen();
+    waitretrace();
 }

@@ -17,7 +17,7 @@
 //                        time, at whatever moment of the wait it comes.
 #include "gobbledot.h"
 #include "xpixels.h"
-#include "platform_test.h"
+#include "platform_tests.h"
 
 #include <allegro/internal/aintern.h>  // _timer_queue
 #include <xalleg.h>

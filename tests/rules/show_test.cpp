@@ -4,7 +4,7 @@
 #include "world.h"
 #include "vblanks.h"
 #include "xpixels.h"
-#include "platform_test.h"
+#include "platform_tests.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
