@@ -9,6 +9,10 @@
 #                 next vblank, never two frames in one;
 #   withheld      no vblank answered for 2 s: the game plays on at the
 #                 library's tick, then goes back to the vblank;
+#   bound         the first frame whose vblank is never answered waits no
+#                 longer than the bound (50 ms) before the tick takes over;
+#   lagging       each answer comes one request late: no wait ends on the
+#                 answer to the frame before;
 #   nopresent     a server without Present: the library's tick;
 #   hidden        the window unmapped, its vblanks withheld or not: ESC still
 #                 quits within a second.
@@ -105,6 +109,43 @@ case_withheld() {
   quit
 }
 
+# count SECS FILE: pace over SECS, with FILE made 0.3 s into it.
+count() {
+  (sleep 0.3; touch "$2") &
+  pace "$1"
+  wait $!
+}
+
+# Vblanks with no new frame while the vblanks stop being answered, against the
+# same count just before: the one frame that waits out the bound (50 ms) and
+# then the first tick leaves four or five vblanks idle, a bound of 200 ms
+# twelve or more. On the tick no vblank is idle.
+case_bound() {
+  PRELOAD=$DOUBLE play GOBBLEDOT_WITHHOLD="$XRUN_DIR/withhold"
+  echo "answered:"
+  count 1 "$XRUN_DIR/unused"
+  local before=$I
+  echo "answered, then withheld:"
+  count 1 "$XRUN_DIR/withhold"
+  check "vblanks with no new frame: $I, at most 8 more than the $before just before" \
+    within "$I" "<=" "$before + 8"
+  quit
+}
+
+# Answers one request late: a frame's own answer never comes within its wait,
+# so each wait ends at the bound and then on the tick, at most one frame in
+# two vblanks. A wait ended by the answer to the frame before would show a
+# frame a vblank.
+case_lagging() {
+  PRELOAD=$DOUBLE play GOBBLEDOT_LAG="$XRUN_DIR/lag"
+  touch "$XRUN_DIR/lag"
+  sleep 0.5
+  pace 2
+  check "no wait ends on an earlier answer: $F frames in $V vblanks" within "$F" "<=" "$V * 0.75"
+  check "and the game goes on" within "$F" ">=" "$V / 5"
+  quit
+}
+
 case_nopresent() {
   PRELOAD=$DOUBLE play GOBBLEDOT_NOPRESENT=1
   pace 5
@@ -128,7 +169,7 @@ case_hidden() {
 }
 
 case $case_ in
-  onepervblank | late | withheld | nopresent | hidden) "case_$case_" ;;
+  onepervblank | late | withheld | bound | lagging | nopresent | hidden) "case_$case_" ;;
   *) echo "unknown case $case_" >&2; exit 2 ;;
 esac
 finish
