@@ -9,7 +9,7 @@
 #                 next vblank, never two frames in one;
 #   withheld      no vblank answered for 2 s: the game plays on at the
 #                 library's tick, then goes back to the vblank;
-#   bound         the first frame whose vblank is never answered waits no
+#   bound         the first frame whose vblank is not answered waits no
 #                 longer than the bound (50 ms) before the tick takes over;
 #   lagging       each answer comes one request late: no wait ends on the
 #                 answer to the frame before;
@@ -109,26 +109,25 @@ case_withheld() {
   quit
 }
 
-# count SECS FILE: pace over SECS, with FILE made 0.3 s into it.
-count() {
-  (sleep 0.3; touch "$2") &
-  pace "$1"
-  wait $!
-}
-
-# Vblanks with no new frame while the vblanks stop being answered, against the
-# same count just before: the one frame that waits out the bound (50 ms) and
-# then the first tick leaves four or five vblanks idle, a bound of 200 ms
-# twelve or more. On the tick no vblank is idle.
+# Vblanks with no new frame while the vblanks stop being answered, three times
+# for half a second with half a second answered between, against the same
+# count over as long with every vblank answered, just before. Each time, the
+# one frame that waits out the bound (50 ms) and then the first tick leave
+# four or five vblanks idle, a bound of 150 ms ten or more; on the tick no
+# vblank is idle, and the game goes back to the vblank with none.
 case_bound() {
   PRELOAD=$DOUBLE play GOBBLEDOT_WITHHOLD="$XRUN_DIR/withhold"
   echo "answered:"
-  count 1 "$XRUN_DIR/unused"
+  pace 3
   local before=$I
-  echo "answered, then withheld:"
-  count 1 "$XRUN_DIR/withhold"
-  check "vblanks with no new frame: $I, at most 8 more than the $before just before" \
-    within "$I" "<=" "$before + 8"
+  echo "withheld three times:"
+  (for _ in 1 2 3; do
+     sleep 0.4; touch "$XRUN_DIR/withhold"; sleep 0.5; rm "$XRUN_DIR/withhold"; sleep 0.1
+   done) &
+  pace 3
+  wait $!
+  check "vblanks with no new frame: $I, at most 21 more than the $before just before" \
+    within "$I" "<=" "$before + 21"
   quit
 }
 
