@@ -37,8 +37,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
