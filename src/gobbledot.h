@@ -26,6 +26,12 @@ struct pickup_t {
     int16_t taken;  // flower only: collected this frame, move it before drawing
 };
 
+// A sprite where the last frame drew it.
+struct sprite_t {
+    BITMAP *bitmap;
+    int16_t x, y;
+};
+
 // ---------------------------------------------------------------------------
 // Assets, loaded once by setup() (main.cpp).
 // ---------------------------------------------------------------------------
@@ -67,6 +73,10 @@ void gameloop();
 // render.cpp
 void redraw();
 void drawframe();
+// What the last frame drew, in drawing order: what showframe() copies.
+const int16_t maxdrawn = 16;  // room for more sprites than a frame has
+extern sprite_t drawn[maxdrawn];
+extern int16_t ndrawn;
 
 // show.cpp
 void showframe();

@@ -1,6 +1,7 @@
 // Gobbledot: what differs by platform, behind the same few functions. The
-// build takes platform_x11.cpp with retrace_x11.cpp, or platform_windows.cpp;
-// the in-process tests take the X11 ones through tests/harness/platform_test.cpp.
+// build takes platform_x11.cpp (over window_x11.cpp and retrace_x11.cpp), or
+// platform_windows.cpp; the in-process tests take tests/harness/platform_tests.cpp
+// in place of platform_x11.cpp, over the same X11 files.
 // Each function: who calls it, and when.
 #pragma once
 
@@ -30,9 +31,10 @@ void stopretrace();
 
 // showframe() (show.cpp), every frame, just before what changed is copied to
 // the screen and just after. Between them they put the retrace wait before or
-// after the copy: after on X11, where nothing can tear (the frame is flushed
-// to the X server, the vblank waited for, and the keys read afresh); before on
-// Windows, so that no copy tears.
+// after the copy: after on X11 (the frame is flushed to the X server, the
+// vblank waited for, and the keys read afresh; a compositor shows each frame
+// whole, an X server without one may show a copy torn); before on Windows, so
+// that no copy tears.
 void beforecopy();
 void aftercopy();
 

@@ -29,6 +29,17 @@ static void rollheart()
     }
 }
 
+sprite_t drawn[maxdrawn];
+int16_t ndrawn;
+
+// Every sprite of a frame is drawn here, so that each is also listed for the
+// copy to the screen.
+static void drawsprite(BITMAP *sprite, int16_t x, int16_t y)
+{
+    draw_sprite(buffer, sprite, x, y);
+    drawn[ndrawn++] = {sprite, x, y};
+}
+
 // Compose the whole frame in the back buffer; the screen is not touched.
 void drawframe()
 {
@@ -38,13 +49,14 @@ void drawframe()
     rollheart();
 
     // Later sprites cover earlier ones: every ball covers the hero.
-    draw_sprite(buffer, heart, hrt.x, hrt.y);
-    draw_sprite(buffer, rose, flower.x, flower.y);
-    draw_sprite(buffer, character, Gob.x, Gob.y);
-    draw_sprite(buffer, ball1, b1.x, b1.y);
-    draw_sprite(buffer, ball2, b2.x, b2.y);
-    draw_sprite(buffer, ball3, b3.x, b3.y);
-    draw_sprite(buffer, ball4, b4.x, b4.y);
+    ndrawn = 0;
+    drawsprite(heart, hrt.x, hrt.y);
+    drawsprite(rose, flower.x, flower.y);
+    drawsprite(character, Gob.x, Gob.y);
+    drawsprite(ball1, b1.x, b1.y);
+    drawsprite(ball2, b2.x, b2.y);
+    drawsprite(ball3, b3.x, b3.y);
+    drawsprite(ball4, b4.x, b4.y);
 
     textprintf_ex(buffer, font, 0, 0, 0, -1, "Score: %d    Lives: %d", Gob.score, Gob.lives);
 }

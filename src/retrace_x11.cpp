@@ -1,7 +1,9 @@
-// Gobbledot: the waits of the game's thread in an X11 window (platform.h):
-// for the retrace, on the display's own vblank or the library's tick where
-// none comes; and on the still game-over screen, for a key.
+// Gobbledot: the waits of the game's thread in an X11 window, for the X11
+// platform's entry points (platform_x11.cpp): for the retrace, on the
+// display's own vblank or the library's tick where none comes; and on the
+// still game-over screen, for a key.
 #include "gobbledot.h"
+#include "x11.h"
 
 #include <allegro/internal/aintern.h>  // _vsync_speed
 #include <xalleg.h>
@@ -25,9 +27,10 @@
 // Where there is no Present, or no answer comes within a bound (a hidden
 // window, a server that throttles, a stalled connection), the game sleeps on
 // the library's tick meanwhile: an interrupt of the library's retrace period,
-// ticking in step with its count. It still asks each frame, and goes back to
-// the vblank as soon as an answer comes again: one lost answer never leaves it
-// on the tick for good.
+// installed only while the game sleeps on it, so that a window whose vblanks
+// come leaves the library's timer thread to the song. It still asks each
+// frame, and goes back to the vblank as soon as an answer comes again: one
+// lost answer never leaves it on the tick for good.
 static pthread_mutex_t retracelock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t retraced = PTHREAD_COND_INITIALIZER;
 static int retraces;
@@ -41,8 +44,20 @@ static void retrace()
 }
 END_OF_STATIC_FUNCTION(retrace)
 
+static int ticking;  // the tick is installed
+
+static void tick(int on)
+{
+    if (on && !ticking)
+        install_int_ex(retrace, _vsync_speed);
+    else if (!on && ticking)
+        remove_int(retrace);
+    ticking = on;
+}
+
 static void waittick()
 {
+    tick(1);
     pthread_mutex_lock(&retracelock);
     int seen = retraces;
     while (retraces == seen)
@@ -113,17 +128,16 @@ static int waitvblank(uint32_t serial)
     }
 }
 
-void startretrace()
+void x11startretrace()
 {
     LOCK_FUNCTION(retrace);
-    install_int_ex(retrace, _vsync_speed);
     startvblank();
 }
 
 // The game's own connection closes with the game, and the tick stops.
-void stopretrace()
+void x11stopretrace()
 {
-    remove_int(retrace);
+    tick(0);
     if (blanks)
         XCloseDisplay(blanks);
     blanks = NULL;
@@ -133,7 +147,7 @@ void stopretrace()
 // lock: the library's own thread reads them only every 10 ms, so the keys the
 // next frame tests are at most one retrace old. The library's reading asks the
 // server for a round trip; it runs only when an event is waiting.
-void waitretrace()
+void x11waitretrace()
 {
     if (blanks) {
         answered(0);  // what came since the last frame is old news
@@ -143,6 +157,8 @@ void waitretrace()
     if (!blanks || ontick || !waitvblank(asked)) {
         ontick = blanks != NULL;
         waittick();
+    } else {
+        tick(0);
     }
     XLOCK();
     if (XEventsQueued(_xwin.display, QueuedAfterReading) > 0)
@@ -170,22 +186,21 @@ static void keyevent(int)
 }
 END_OF_STATIC_FUNCTION(keyevent)
 
-void startkeywait()
+void x11startkeywait()
 {
     LOCK_FUNCTION(keyevent);
     keyboard_lowlevel_callback = keyevent;
 }
 
 // Meanwhile no vblank is asked for, and the tick is off, so that the library's
-// timer thread wakes for the song alone; it ticks again, with the same period,
-// once a key comes.
-void waitkey()
+// timer thread wakes for the song alone; the next retrace wait that falls back
+// on the tick starts it again.
+void x11waitkey()
 {
-    remove_int(retrace);
+    tick(0);
     pthread_mutex_lock(&keylock);
     while (keyevents == keysseen)
         pthread_cond_wait(&keyed, &keylock);
     keysseen = keyevents;
     pthread_mutex_unlock(&keylock);
-    install_int_ex(retrace, _vsync_speed);
 }

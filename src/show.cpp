@@ -8,15 +8,16 @@ struct box_t {
     int16_t x, y, w, h;
 };
 
-// Where each sprite stood in the last frame shown, in drawing order, and what
-// its score line said.
-static box_t shown[7];
+// The sprites of the last frame shown (drawframe() lists them, render.cpp), and
+// what its score line said.
+static sprite_t shown[maxdrawn];
+static int16_t nshown;
 static int16_t shownscore, shownlives;
 static int16_t wholescreen = 1;  // the screen may not hold the last frame
 
-static box_t boxof(BITMAP *sprite, int16_t x, int16_t y)
+static box_t boxof(sprite_t s)
 {
-    return {x, y, (int16_t)sprite->w, (int16_t)sprite->h};
+    return {s.x, s.y, (int16_t)s.bitmap->w, (int16_t)s.bitmap->h};
 }
 
 static void copybox(box_t b)
@@ -38,18 +39,15 @@ static void copymoved(box_t was, box_t now)
 }
 
 // Only what differs from the last frame shown reaches the screen: the old and
-// new box of each sprite that moved, and the score line when it changed. A
-// pixel no moving sprite covers, now or before, is as it was. The whole buffer
-// goes when the screen may hold something else (a new game's first frame,
-// after the game-over lines).
+// new box of each sprite that moved (or changed), and the score line when it
+// changed. A pixel no moving sprite covers, now or before, is as it was. The
+// whole buffer goes when the screen may hold something else: the first frame,
+// and the first after the game-over lines (a new game started with SPACE held
+// through the last frame follows a frame shown, and needs no more).
 //
 // The platform puts the retrace wait before the copy or after it (platform.h).
 void showframe()
 {
-    box_t now[7] = {boxof(heart, hrt.x, hrt.y),   boxof(rose, flower.x, flower.y),
-                    boxof(character, Gob.x, Gob.y), boxof(ball1, b1.x, b1.y),
-                    boxof(ball2, b2.x, b2.y),       boxof(ball3, b3.x, b3.y),
-                    boxof(ball4, b4.x, b4.y)};
     beforecopy();
     if (wholescreen) {
         blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
@@ -57,12 +55,18 @@ void showframe()
     } else {
         if (Gob.score != shownscore || Gob.lives != shownlives)
             copybox({0, 0, (int16_t)SCREEN_W, (int16_t)text_height(font)});
-        for (int i = 0; i < 7; i++)
-            if (now[i].x != shown[i].x || now[i].y != shown[i].y)
-                copymoved(shown[i], now[i]);
+        for (int16_t i = 0; i < ndrawn || i < nshown; i++) {
+            if (i >= nshown)
+                copybox(boxof(drawn[i]));
+            else if (i >= ndrawn)
+                copybox(boxof(shown[i]));
+            else if (drawn[i].bitmap != shown[i].bitmap || drawn[i].x != shown[i].x || drawn[i].y != shown[i].y)
+                copymoved(boxof(shown[i]), boxof(drawn[i]));
+        }
     }
-    for (int i = 0; i < 7; i++)
-        shown[i] = now[i];
+    for (int16_t i = 0; i < ndrawn; i++)
+        shown[i] = drawn[i];
+    nshown = ndrawn;
     shownscore = Gob.score;
     shownlives = Gob.lives;
     aftercopy();

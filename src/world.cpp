@@ -195,7 +195,8 @@ void gameloop()
 
         // Over the last frame shown, until ESC or SPACE; with either already
         // down they never show. The lines are drawn once; the keys are tested
-        // again only when one goes down or up.
+        // again after each wait for a key (platform.h): in an X11 window when
+        // one goes down or up, on Windows once a retrace.
         if (Gob.lives == 0 && !key[KEY_ESC] && !key[KEY_SPACE]) {
             showgameover();
             while (!key[KEY_ESC] && !key[KEY_SPACE])

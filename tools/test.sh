@@ -55,7 +55,7 @@ stage tests suite build -LE realtime
 # The game through real sound servers in real time, and its frames counted
 # against the display's vblanks, after the rest: on a player's machine it does
 # not share every core with a test suite and five other games.
-stage sound suite build -L realtime
+stage realtime suite build -L realtime
 # The groups labelled "sanitized": the rule tests, a shorter soak, and the runs
 # of the real program with bad assets and with files of common tools.
 stage sanitizers sanitized

@@ -43,3 +43,35 @@ inline int64_t vblanksnow(Window w)
             return -1;
     }
 }
+
+// How many answers to a request for a vblank of the window the X server has
+// sent since the last call, to whichever client asked: every client that
+// listens on the window hears every answer. Xvfb answers each request, so on
+// it this counts the game's requests without standing in for any. Read on a
+// connection of its own; the first call for a window starts listening and
+// returns 0; -1 where the server has no Present.
+inline int vblankanswers(Window w)
+{
+    static Display *d = XOpenDisplay(nullptr);
+    static int op = -1;
+    static Window listening;
+    int event, error;
+    if (!d || (op < 0 && !XPresentQueryExtension(d, &op, &event, &error)))
+        return -1;
+    bool first = listening != w;
+    if (first) {
+        XPresentSelectInput(d, w, PresentCompleteNotifyMask);
+        listening = w;
+    }
+    int n = 0;
+    XSync(d, False);  // every answer sent before now is in the queue
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type != GenericEvent || e.xcookie.extension != op || !XGetEventData(d, &e.xcookie))
+            continue;
+        n += e.xcookie.evtype == PresentCompleteNotify;
+        XFreeEventData(d, &e.xcookie);
+    }
+    return first ? 0 : n;
+}

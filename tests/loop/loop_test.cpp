@@ -5,9 +5,15 @@
 //                        lines show, and while no key goes down or up the
 //                        screen sleeps: it tests no key (its passes are
 //                        counted by a hardware watchpoint on ESC's entry of
-//                        key[]), asks for no vblank and leaves the library's
-//                        timer thread only the song's timer; a key down and
-//                        up tests them again, and ESC still ends it;
+//                        key[]), asks for no vblank (the X server's answers
+//                        are counted) and leaves the library's timer thread
+//                        only the song's timer, as play on the vblank does; a
+//                        key down and up tests them again, and ESC still ends
+//                        it;
+//   loop_test ticksback  the same on a server without Present (run with
+//                        tests/harness/presentdouble): play sleeps on the
+//                        library's tick, the game-over screen turns it off,
+//                        and after SPACE the second game plays on it again;
 //   loop_test spaceheld  SPACE down as the last life goes: the lines never
 //                        show, and a new game starts;
 //   loop_test escheld    ESC down as the game-over screen opens: the lines
@@ -16,8 +22,9 @@
 //                        retrace moves the hero in the very next frame, every
 //                        time, at whatever moment of the wait it comes.
 #include "gobbledot.h"
+#include "vblanks.h"
 #include "xpixels.h"
-#include "platform_test.h"
+#include "platform_tests.h"
 
 #include <allegro/internal/aintern.h>  // _timer_queue
 #include <xalleg.h>
@@ -70,16 +77,19 @@ static bool linesshown()
     return shown;
 }
 
-// Looks at the screen as a new game starts its song, and as the library closes.
-static bool playing;
-static int newgames, linesatnewgame, linesatexit = -1;
+// Looks at the screen as a new game starts its song (and ends that game, unless
+// it is to play on), and as the library closes.
+static bool playing, playon;
+static std::atomic<int> newgames;
+static int linesatnewgame, linesatexit = -1;
 extern "C" int __real_play_midi(MIDI *, int);
 extern "C" int __wrap_play_midi(MIDI *song, int loop)
 {
     if (playing && newgames++ == 0) {
         linesatnewgame = linesshown();
         press(XK_space, false);
-        press(XK_Escape, true);
+        if (!playon)
+            press(XK_Escape, true);
     }
     return __real_play_midi(song, loop);
 }
@@ -91,16 +101,11 @@ static void lookatexit()
     closing = true;
 }
 
-// Counts the game thread's requests for a vblank (the test's own questions
-// come from another thread).
-static std::atomic<int> vblanksasked;
-extern "C" void __real_XPresentNotifyMSC(Display *, Window, uint32_t, uint64_t, uint64_t, uint64_t);
-extern "C" void __wrap_XPresentNotifyMSC(Display *d, Window w, uint32_t serial, uint64_t msc, uint64_t divisor,
-                                         uint64_t remainder)
+// Counts the retrace waits begun: the frames shown.
+static std::atomic<int> waits;
+static void countwait()
 {
-    if (gettid() == getpid())
-        vblanksasked++;
-    __real_XPresentNotifyMSC(d, w, serial, msc, divisor, remainder);
+    waits++;
 }
 
 // How many timers the library's timer thread runs.
@@ -228,7 +233,7 @@ int main(int argc, char **argv)
     atstop = lookatexit;
     hand = XOpenDisplay(nullptr);
     if (!hand || c.empty()) {
-        fprintf(stderr, "usage: loop_test overwaits|spaceheld|escheld|keyinwait, on a display\n");
+        fprintf(stderr, "usage: loop_test overwaits|ticksback|spaceheld|escheld|keyinwait, on a display\n");
         return 2;
     }
     // XTEST keys go to the window under the pointer.
@@ -246,11 +251,12 @@ int main(int argc, char **argv)
     b4 = {400, 200, 2, 2, -1, -1};
     flower = {200, 400, 0};
     hrt = {-50, -50, 0};
+    vblankanswers(_xwin.window);
     redraw();
 
     int fd = -1;
     long long passes = 0, woken = 0;
-    int asked = 0, timersinplay = timers(), timersover = 0;
+    int heard = 0, asked = 0, timersinplay = timers(), timersover = 0, timersagain = 0, secondgame = 0;
     std::thread watcher;
     if (c == "overwaits") {
         fd = watchesc();
@@ -263,11 +269,11 @@ int main(int argc, char **argv)
             for (int i = 0; i < 250 && !(shown = linesshown()); i++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (shown) {
+                heard = vblankanswers(_xwin.window);
                 long long p0 = count(fd);
-                int a0 = vblanksasked;
                 std::this_thread::sleep_for(std::chrono::seconds(2));
                 passes = count(fd) - p0;
-                asked = vblanksasked - a0;
+                asked = vblankanswers(_xwin.window);
                 timersover = timers();
                 // A key that neither quits nor starts a game, down and up.
                 p0 = count(fd);
@@ -284,6 +290,34 @@ int main(int argc, char **argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (!closing) {
                 check(false, "ESC ends the game-over screen within 5 s");
+                fflush(stdout);
+                _exit(1);
+            }
+        });
+    } else if (c == "ticksback") {
+        playon = true;
+        atwait = countwait;
+        watcher = std::thread([&] {
+            bool shown = false;
+            for (int i = 0; i < 250 && !(shown = linesshown()); i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            check(shown, "the game-over lines show once the last life is lost");
+            timersover = timers();
+            press(XK_space, true);
+            for (int i = 0; i < 500 && newgames == 0; i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // A wait on a tick that never comes would hold the second game
+            // in its first frame for good.
+            int w0 = waits;
+            for (int i = 0; i < 500 && waits - w0 < 30; i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            secondgame = waits - w0;
+            timersagain = timers();
+            press(XK_Escape, true);
+            for (int i = 0; i < 500 && !closing; i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!closing) {
+                check(false, "the second game plays 30 frames, and ESC ends it, within 10 s");
                 fflush(stdout);
                 _exit(1);
             }
@@ -308,14 +342,20 @@ int main(int argc, char **argv)
     press(XK_space, false);
 
     if (c == "overwaits") {
-        printf("in 2 s with no key: %lld passes of the game-over screen, %d vblanks asked for, %d timers (%d in "
-               "play); %lld passes for a key down and up\n",
-               passes, asked, timersover, timersinplay, woken);
+        printf("in 2 s with no key: %lld passes of the game-over screen, %d vblanks asked for (%d in play), %d "
+               "timers (%d in play); %lld passes for a key down and up\n",
+               passes, asked, heard, timersover, timersinplay, woken);
         // One pass may be left from the keys of play.
         check(passes <= 1, "no key test while no key goes down or up");
+        check(heard >= 1, "the vblanks the game asks for in play are heard");
         check(asked == 0, "no vblank asked for while no key goes down or up");
-        check(timersover == timersinplay - 1, "the retrace tick off, the song's timer on");
+        check(timersover == timersinplay, "no retrace tick, on the vblank or the game-over screen: the song's timer");
         check(woken >= 1 && woken <= 4, "a key down and up tests the keys again, once or twice each");
+    } else if (c == "ticksback") {
+        printf("%d timers in play, %d on the game-over screen, %d in the second game; %d frames of it\n",
+               timersinplay, timersover, timersagain, secondgame);
+        check(timersover == timersinplay - 1, "the tick on in play, off on the game-over screen");
+        check(secondgame >= 30 && timersagain == timersinplay, "the second game plays on the tick");
     } else if (c == "spaceheld") {
         check(newgames >= 1, "a new game starts");
         check(newgames >= 1 && !linesatnewgame, "no game-over lines before it");

@@ -9,6 +9,10 @@
 #                 next vblank, never two frames in one;
 #   withheld      no vblank answered for 2 s: the game plays on at the
 #                 library's tick, then goes back to the vblank;
+#   bound         the first frame whose vblank is not answered waits no
+#                 longer than the bound (50 ms) before the tick takes over;
+#   lagging       each answer comes one request late: no wait ends on the
+#                 answer to the frame before;
 #   nopresent     a server without Present: the library's tick;
 #   hidden        the window unmapped, its vblanks withheld or not: ESC still
 #                 quits within a second.
@@ -105,6 +109,42 @@ case_withheld() {
   quit
 }
 
+# Vblanks with no new frame while the vblanks stop being answered, three times
+# for half a second with half a second answered between, against the same
+# count over as long with every vblank answered, just before. Each time, the
+# one frame that waits out the bound (50 ms) and then the first tick leave
+# four or five vblanks idle, a bound of 150 ms ten or more; on the tick no
+# vblank is idle, and the game goes back to the vblank with none.
+case_bound() {
+  PRELOAD=$DOUBLE play GOBBLEDOT_WITHHOLD="$XRUN_DIR/withhold"
+  echo "answered:"
+  pace 3
+  local before=$I
+  echo "withheld three times:"
+  (for _ in 1 2 3; do
+     sleep 0.4; touch "$XRUN_DIR/withhold"; sleep 0.5; rm "$XRUN_DIR/withhold"; sleep 0.1
+   done) &
+  pace 3
+  wait $!
+  check "vblanks with no new frame: $I, at most 21 more than the $before just before" \
+    within "$I" "<=" "$before + 21"
+  quit
+}
+
+# Answers one request late: a frame's own answer never comes within its wait,
+# so each wait ends at the bound and then on the tick, at most one frame in
+# two vblanks. A wait ended by the answer to the frame before would show a
+# frame a vblank.
+case_lagging() {
+  PRELOAD=$DOUBLE play GOBBLEDOT_LAG="$XRUN_DIR/lag"
+  touch "$XRUN_DIR/lag"
+  sleep 0.5
+  pace 2
+  check "no wait ends on an earlier answer: $F frames in $V vblanks" within "$F" "<=" "$V * 0.75"
+  check "and the game goes on" within "$F" ">=" "$V / 5"
+  quit
+}
+
 case_nopresent() {
   PRELOAD=$DOUBLE play GOBBLEDOT_NOPRESENT=1
   pace 5
@@ -128,7 +168,7 @@ case_hidden() {
 }
 
 case $case_ in
-  onepervblank | late | withheld | nopresent | hidden) "case_$case_" ;;
+  onepervblank | late | withheld | bound | lagging | nopresent | hidden) "case_$case_" ;;
   *) echo "unknown case $case_" >&2; exit 2 ;;
 esac
 finish

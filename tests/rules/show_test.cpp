@@ -4,16 +4,21 @@
 #include "world.h"
 #include "vblanks.h"
 #include "xpixels.h"
-#include "platform_test.h"
+#include "platform_tests.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The window's pixels as the X server holds them, read through a connection
@@ -93,6 +98,34 @@ static long shownthenwaited(void (*shows)())
     return shownatwait;
 }
 
+// Passes of the game-over screen's wait for a key (the game loop's), each
+// ended by a real key event: LEFT, which neither quits nor starts a game, goes
+// down and up through XTEST, as from a player's keyboard, until the passes are
+// done.
+static void gameoverpasses(int passes)
+{
+    static Display *hand = XOpenDisplay(nullptr);
+    XWarpPointer(hand, None, _xwin.window, 0, 0, 0, 0, SCREEN_W / 2, SCREEN_H / 2);  // keys go there
+    XSync(hand, False);
+    KeyCode left = XKeysymToKeycode(hand, XK_Left);
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        for (bool down = true; !done; down = !down) {
+            XTestFakeKeyEvent(hand, left, down, 0);
+            XSync(hand, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XTestFakeKeyEvent(hand, left, False, 0);
+        XSync(hand, False);
+    });
+    for (int i = 0; i < passes; i++)
+        waitkey();
+    done = true;
+    player.join();
+    for (int i = 0; i < 100 && key[KEY_LEFT]; i++)
+        rest(10);
+}
+
 // What a frame of the script does before it is played: which key is held, and
 // what is staged in the world.
 struct step_t {
@@ -156,8 +189,7 @@ TEST(show, everyframeaswhole)
         EXPECT_EQ(againstwhole(true), 0) << "the game-over screen";
         XUNLOCK();
         std::vector<uint32_t> over = serverpixels();
-        for (int i = 0; i < 3; i++)
-            waitretrace();
+        gameoverpasses(3);
         EXPECT_EQ(differing(over, serverpixels()), 0) << "the game-over screen stands still";
 
         // SPACE: another game, over the game-over lines.

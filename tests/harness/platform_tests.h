@@ -1,5 +1,5 @@
-// The in-process tests' platform (platform_test.cpp): the X11 platform as the
-// game has it, with a place for a test to look in.
+// The in-process tests' platform (platform_tests.cpp): the game's X11
+// platform, with a place for a test to look in.
 #pragma once
 
 // Called, when set, as each retrace wait begins (after a frame's copy),
