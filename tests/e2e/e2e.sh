@@ -574,13 +574,13 @@ case_signal() {
 }
 
 # A folder as deep as a player may make one (nested folders of 200 characters,
-# to 3000 and 4000 in all, up to the system's limit of 4096): the box for a
+# to 3000 and 4080 in all, near the system's limit of 4096): the box for a
 # missing file names the whole folder, and with every file there the song
 # plays, its patch list found.
 case_deepfolder() {
   local len dir begin
   [ -e "$GOBBLEDOT_DATA/patches.cfg" ] || { echo "skipped: no patches.cfg, so the game plays no music"; exit 77; }
-  for len in 3000 4000; do
+  for len in 3000 4080; do
     dir=$work/deep
     while [ $((${#dir} + 201)) -le "$len" ]; do dir+=/$(printf 'folder %0193d' "${#dir}"); done
     dir+=/$(printf "%0$((len - ${#dir} - 1))d" 0)
