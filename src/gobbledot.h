@@ -42,6 +42,7 @@ extern ball_t b1, b2, b3, b4;
 extern pickup_t flower, hrt;
 extern int16_t collision, temp;
 extern int16_t rolledover1, rolledover2, rolledover3, rolledover4;
+
 // Set by the platform once the window's close button was clicked or the
 // program was told to end (platform.h): the game ends as by ESC, and no other
 // game starts.

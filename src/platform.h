@@ -18,7 +18,8 @@ void platformmessages();
 // `quitasked` and wake the game-over screen's wait, so the game ends as by ESC,
 // through shutdown(). A signal ignored when the program started (nohup) stays
 // ignored. On Windows a program is asked to end through its window (the close
-// button, the task list's End task): the close button's callback hears both.
+// button, or the WM_CLOSE that taskkill sends): the close button's callback
+// hears both.
 void startquit();
 
 // shutdown(), once the library is closed: a game a signal ended then ends as
@@ -50,7 +51,8 @@ void beforecopy();
 void aftercopy();
 
 // In beforecopy() or aftercopy(): waits for the next retrace; the keys tested
-// next are at most one retrace old.
+// next are at most one retrace old. Where no retrace comes it still returns
+// within a bound, so a quit asked meanwhile is seen within a frame.
 void waitretrace();
 
 // Every pass of the game-over screen (gameloop(), world.cpp), over a still

@@ -92,9 +92,9 @@ void aftercopy() {}
 // Quitting
 // ---------------------------------------------------------------------------
 // Windows asks a program to end through its window: the close button, or the
-// WM_CLOSE that taskkill and the task list's End task send. The library greys
-// the close button out until a callback is given; it calls it in its window
-// thread, and the game's loop sees the flag within a retrace.
+// WM_CLOSE that taskkill sends. The library greys the close button out until
+// a callback is given; it calls it in its window thread, and the game's loop
+// sees the flag within a retrace.
 volatile sig_atomic_t quitasked;
 
 static void closebutton()

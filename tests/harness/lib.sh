@@ -175,12 +175,12 @@ ended() {
   fi
 }
 
-# endms SINCE: waits (5 s at most) for what spawn started to end; sets $status
-# as ended does, and $ms: the milliseconds from SINCE (a time in ns, date
-# +%s%N) to the end, as seen by polling every 10 ms.
+# endms SINCE [SECONDS]: waits (SECONDS, 5 by default, at most) for what spawn
+# started to end; sets $status as ended does, and $ms: the milliseconds from
+# SINCE (a time in ns, date +%s%N) to the end, as seen by polling every 10 ms.
 endms() {
   local i
-  for ((i = 0; i < 500; i++)); do
+  for ((i = 0; i < ${2:-5} * 100; i++)); do
     [ -s "$XRUN_DIR/status" ] && break
     sleep 0.01
   done
