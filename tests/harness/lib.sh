@@ -175,16 +175,19 @@ ended() {
   fi
 }
 
-# endms SINCE [SECONDS]: waits (SECONDS, 5 by default, at most) for what spawn
-# started to end; sets $status as ended does, and $ms: the milliseconds from
-# SINCE (a time in ns, date +%s%N) to the end, as seen by polling every 10 ms.
+# endms SINCE [SECONDS]: waits (SECONDS, 5 by default, at most from SINCE) for
+# what spawn started to end; sets $status as ended does, and $ms: the
+# milliseconds from SINCE (a time in ns, date +%s%N) to the end, as seen by
+# polling every 10 ms (bash's own clock: no process started to read it).
 endms() {
-  local i
-  for ((i = 0; i < ${2:-5} * 100; i++)); do
-    [ -s "$XRUN_DIR/status" ] && break
+  local since=$(($1 / 1000)) now
+  while [ ! -s "$XRUN_DIR/status" ]; do
+    now=${EPOCHREALTIME//[.,]/}
+    [ "$now" -lt $((since + ${2:-5} * 1000000)) ] || break
     sleep 0.01
   done
-  ms=$((($(date +%s%N) - $1) / 1000000))
+  now=${EPOCHREALTIME//[.,]/}
+  ms=$(((now - since) / 1000))
   ended 0
 }
 
