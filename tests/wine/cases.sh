@@ -335,7 +335,8 @@ case_close() {
     play
     closewindow "$wid"
     sleep 1
-    check "no window manager: the game plays on" eval '! still'
+    # (A ball may have ended the game meanwhile: its seed is the clock's.)
+    check "no window manager: the game goes on" running
     quit
     start
     play
