@@ -243,6 +243,7 @@ void startquit()
     struct sigaction act = {};
     act.sa_handler = askedtoend;
     act.sa_flags = SA_RESTART;
+    sigemptyset(&act.sa_mask);
     for (int sig : endsignals)
         sigaddset(&act.sa_mask, sig);
     for (unsigned i = 0; i < sizeof endsignals / sizeof *endsignals; i++) {
