@@ -2,6 +2,7 @@
 #pragma once
 
 #include <allegro.h>
+#include <csignal>
 #include <cstdint>
 
 #include "platform.h"
@@ -47,6 +48,11 @@ extern ball_t b1, b2, b3, b4;
 extern pickup_t flower, hrt;
 extern int16_t collision, temp;
 extern int16_t rolledover1, rolledover2, rolledover3, rolledover4;
+
+// Set by the platform once the window's close button was clicked or the
+// program was told to end (platform.h): the game ends as by ESC, and no other
+// game starts.
+extern volatile sig_atomic_t quitasked;
 
 // checks.cpp: whether a file is of a plain form the library reads safely:
 // 0 when it is, or in a few words why not ("" when there is no file to read).

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 BITMAP *character, *ball1, *ball2, *ball3, *ball4, *rose, *heart, *buffer;
@@ -19,16 +20,25 @@ static void nographics()
 
 // Every asset is needed for play: a missing or unreadable one ends the run
 // with a message that says which file and where it was looked for, and why
-// it was refused when there is more to say.
+// it was refused when there is more to say. The text goes to the library's
+// message box as it is: allegro_message() would cut it at 4096 bytes, and a
+// folder's name alone may be that long.
 static void *need(void *asset, const char *file, const char *why)
 {
     if (!asset) {
-        char dir[1024];
-        workfolder(dir, sizeof dir);
-        if (why && why[0])
-            allegro_message("Couldn't load %s from %s: %s\n", file, dir, why);
-        else
-            allegro_message("Couldn't load %s from %s\n", file, dir);
+        char *dir = workfolder();
+        const char *where = dir ? dir : "", *more = why && why[0] ? why : "";
+        size_t size = strlen(file) + strlen(where) + strlen(more) + 32;
+        char *text = (char *)malloc(size);
+        if (text) {
+            snprintf(text, size, "Couldn't load %s from %s%s%s\n", file, where, more[0] ? ": " : "", more);
+            if (system_driver && system_driver->message)
+                system_driver->message(text);
+            else
+                fputs(text, stdout);
+        }
+        free(text);
+        free(dir);
         exit(1);
     }
     return asset;
@@ -59,8 +69,10 @@ static BITMAP *needbitmap(const char *file)
 // override holds them all: a second would replace the first). Beside the patch
 // list, a setting the player's own allegro.cfg makes is left to it.
 //   The library's own synthesiser plays the song from a patch list given by
-// absolute path. A "patches.cfg" beside the assets (the build writes one for
-// freepats) names it; without one the song stays silent.
+// a path (a bare name is looked for elsewhere). A "patches.cfg" beside the
+// assets (the build writes one for freepats) names it, as a path in the
+// working folder: the library holds the list's path in 1024 bytes, which a
+// folder's whole name may pass. Without one the song stays silent.
 //   Four fragments of 1024 frames rather than the library's five: an effect is
 // heard sooner (93 ms of sound queued, not 116), the soonest of the settings
 // measured whose sound broke up no more often than a plain client's of the
@@ -78,10 +90,8 @@ static void soundsettings()
         {"digi_volume", "92"},
     };
     int len = snprintf(cfg, sizeof cfg, "[sound]\n");
-    char dir[1024];
-    workfolder(dir, sizeof dir);
-    if (access("patches.cfg", R_OK) == 0 && dir[0])
-        len += snprintf(cfg + len, sizeof cfg - len, "patches = %s/patches.cfg\n", dir);
+    if (access("patches.cfg", R_OK) == 0)
+        len += snprintf(cfg + len, sizeof cfg - len, "patches = ./patches.cfg\n");
     for (const auto &kv : fixed)
         if (!get_config_string("sound", kv[0], NULL) && len < (int)sizeof cfg)
             len += snprintf(cfg + len, sizeof cfg - len, "%s = %s\n", kv[0], kv[1]);
@@ -95,6 +105,7 @@ void setup()
     if (allegro_init() != 0)
         nographics();
     platformmessages();
+    startquit();
     if (install_keyboard() != 0 || install_timer() != 0)
         nographics();
 
@@ -134,6 +145,7 @@ void shutdown()
 {
     stopretrace();
     allegro_exit();
+    endquit();
 }
 
 int main()

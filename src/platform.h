@@ -13,6 +13,20 @@ void platformstart();
 // box shows its text.
 void platformmessages();
 
+// setup(), right after platformmessages(): the window's close button, and
+// on X11 the signals by which a desktop or a terminal ends a program (SIGTERM
+// at logout, SIGINT for Ctrl+C, SIGHUP when the terminal closes), set
+// `quitasked` and wake the game-over screen's wait, so the game ends as by ESC,
+// through shutdown(). A signal ignored when the program started (nohup) stays
+// ignored. On Windows a program is asked to end through its window (the close
+// button, or the WM_CLOSE that taskkill sends): the close button's callback
+// hears both.
+void startquit();
+
+// shutdown(), once the library is closed: a game a signal ended then ends as
+// that signal would have ended it (status 128 + its number); else it returns.
+void endquit();
+
 // setup(), once the window is open: the icons and the rest a desktop reads
 // off the window.
 void platformwindow();
@@ -39,19 +53,21 @@ void beforecopy();
 void aftercopy();
 
 // In beforecopy() or aftercopy(): waits for the next retrace; the keys tested
-// next are at most one retrace old.
+// next are at most one retrace old. Where no retrace comes it still returns
+// within a bound, so a quit asked meanwhile is seen within a frame.
 void waitretrace();
 
 // Every pass of the game-over screen (gameloop(), world.cpp), over a still
-// screen: returns once a key has gone down or up since it last returned (at
-// once if one did meanwhile), and the keys are tested again. On X11 it sleeps
-// until then; on Windows it waits for the next retrace.
+// screen: returns once a key has gone down or up, or a quit was asked, since it
+// last returned (at once if one was meanwhile), and the keys are tested again.
+// On X11 it sleeps until then; on Windows it waits for the next retrace.
 void waitkey();
 
 // showgameover() (show.cpp), once its lines are drawn straight onto the
 // screen, and in aftercopy() on X11: what was drawn goes to the display now.
 void flushscreen();
 
-// main.cpp, for the messages that name the working folder and for the patch
-// list's full path: the folder's name in the library's text format, or "".
-void workfolder(char *dir, int size);
+// need() (main.cpp), for the message that names the working folder: the
+// folder's whole name in the library's text format, however long, in memory
+// the caller frees; NULL where it cannot be told.
+char *workfolder();

@@ -88,6 +88,27 @@ void beforecopy()
 
 void aftercopy() {}
 
+// ---------------------------------------------------------------------------
+// Quitting
+// ---------------------------------------------------------------------------
+// Windows asks a program to end through its window: the close button, or the
+// WM_CLOSE that taskkill sends. The library greys the close button out until
+// a callback is given; it calls it in its window thread, and the game's loop
+// sees the flag within a retrace.
+volatile sig_atomic_t quitasked;
+
+static void closebutton()
+{
+    quitasked = 1;
+}
+
+void startquit()
+{
+    set_close_button_callback(closebutton);
+}
+
+void endquit() {}
+
 // The game-over screen tests its keys once a retrace here.
 void startkeywait() {}
 
@@ -102,13 +123,17 @@ void flushscreen() {}
 // The working folder
 // ---------------------------------------------------------------------------
 
-// The folder the game runs in, in the library's text format, for the messages
-// that name it (an empty name where it cannot be told). Windows gives it in
-// full only as UTF-16.
-void workfolder(char *dir, int size)
+// The folder the game runs in, in the library's text format, for the message
+// that names it, however long. Windows gives it in full only as UTF-16.
+char *workfolder()
 {
-    dir[0] = '\0';
-    wchar_t wide[1024];
-    if (_wgetcwd(wide, 1024))
+    wchar_t *wide = _wgetcwd(NULL, 0);
+    if (!wide)
+        return NULL;
+    int size = uconvert_size((const char *)wide, U_UNICODE, U_CURRENT);
+    char *dir = (char *)malloc(size);
+    if (dir)
         do_uconvert((const char *)wide, U_UNICODE, dir, U_CURRENT, size);
+    free(wide);
+    return dir;
 }

@@ -6,6 +6,8 @@
 
 void platformstart() { x11start(); }
 void platformmessages() { x11messages(); }
+void startquit() { x11startquit(); }
+void endquit() { x11endquit(); }
 void platformwindow() { x11window(); }
 void startretrace() { x11startretrace(); }
 void startkeywait() { x11startkeywait(); }
@@ -13,7 +15,7 @@ void stopretrace() { x11stopretrace(); }
 void waitretrace() { x11waitretrace(); }
 void waitkey() { x11waitkey(); }
 void flushscreen() { x11flush(); }
-void workfolder(char *dir, int size) { x11folder(dir, size); }
+char *workfolder() { return x11folder(); }
 
 // Each frame is copied as soon as it is composed, sent to the X server at
 // once, and the vblank waited for after it, which reads the keys afresh: the

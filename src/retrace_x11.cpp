@@ -1,7 +1,8 @@
 // Gobbledot: the waits of the game's thread in an X11 window, for the X11
 // platform's entry points (platform_x11.cpp): for the retrace, on the
-// display's own vblank or the library's tick where none comes; and on the
-// still game-over screen, for a key.
+// display's own vblank or the library's tick where none comes; on the still
+// game-over screen, for a key or a quit; and what asks the game to quit: the
+// window's close button, and signals.
 #include "gobbledot.h"
 #include "x11.h"
 
@@ -11,6 +12,10 @@
 #include <X11/extensions/Xpresent.h>
 #include <poll.h>
 #include <pthread.h>
+#include <semaphore.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <ctime>
 
 // ---------------------------------------------------------------------------
@@ -172,17 +177,13 @@ void x11waitretrace()
 // The still game-over screen only waits for a key, so it sleeps until the
 // library reads one rather than waking at every vblank to test them: the
 // library's own thread reads the X events every 10 ms, and calls its key
-// callback after the key's entry in key[] is set, so no press is missed.
-static pthread_mutex_t keylock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t keyed = PTHREAD_COND_INITIALIZER;
-static int keyevents, keysseen;
+// callback after the key's entry in key[] is set, so no press is missed. A
+// quit asked wakes it too. A semaphore, as a signal's handler may post one.
+static sem_t woken;
 
 static void keyevent(int)
 {
-    pthread_mutex_lock(&keylock);
-    keyevents++;
-    pthread_cond_signal(&keyed);
-    pthread_mutex_unlock(&keylock);
+    sem_post(&woken);
 }
 END_OF_STATIC_FUNCTION(keyevent)
 
@@ -194,13 +195,86 @@ void x11startkeywait()
 
 // Meanwhile no vblank is asked for, and the tick is off, so that the library's
 // timer thread wakes for the song alone; the next retrace wait that falls back
-// on the tick starts it again.
+// on the tick starts it again. Every wake since the last return counts as one.
 void x11waitkey()
 {
     tick(0);
-    pthread_mutex_lock(&keylock);
-    while (keyevents == keysseen)
-        pthread_cond_wait(&keyed, &keylock);
-    keysseen = keyevents;
-    pthread_mutex_unlock(&keylock);
+    while (sem_wait(&woken) != 0)  // a signal: its handler has posted
+        ;
+    while (sem_trywait(&woken) == 0)
+        ;
+}
+
+// ---------------------------------------------------------------------------
+// Quitting
+// ---------------------------------------------------------------------------
+// The library's own handlers of SIGTERM and SIGINT close the library inside
+// the handler, which aborts the program when they run while the library's
+// thread holds its X lock. The game's handlers only set the flag and wake the
+// wait for a key: the retrace wait is bounded (the vblank's bound, then the
+// tick), so play sees the flag within a frame, and the game ends through its
+// own shutdown. Afterwards the signal is raised again with its default action,
+// so whoever sent it sees the program ended by it.
+volatile sig_atomic_t quitasked;
+static const int endsignals[] = {SIGTERM, SIGINT, SIGHUP};
+static volatile sig_atomic_t endsignal;
+
+// Which of them were ignored when the program started (nohup, or a job a
+// script started in the background), read before main(): the library's
+// start-up puts its own handlers in their place.
+static unsigned ignoredatstart()
+{
+    unsigned ignored = 0;
+    for (unsigned i = 0; i < sizeof endsignals / sizeof *endsignals; i++) {
+        struct sigaction was;
+        if (sigaction(endsignals[i], NULL, &was) == 0 && was.sa_handler == SIG_IGN)
+            ignored |= 1u << i;
+    }
+    return ignored;
+}
+static const unsigned ignored = ignoredatstart();
+
+static void askedtoend(int sig)
+{
+    int saved = errno;
+    endsignal = sig;
+    quitasked = 1;
+    sem_post(&woken);
+    errno = saved;
+}
+
+// Called in the library's thread, or in the game's as it reads the events.
+static void closebutton()
+{
+    quitasked = 1;
+    sem_post(&woken);
+}
+
+void x11startquit()
+{
+    static int started;
+    if (!started++)
+        sem_init(&woken, 0, 0);
+    struct sigaction act = {};
+    act.sa_handler = askedtoend;
+    act.sa_flags = SA_RESTART;
+    sigemptyset(&act.sa_mask);
+    for (int sig : endsignals)
+        sigaddset(&act.sa_mask, sig);
+    for (unsigned i = 0; i < sizeof endsignals / sizeof *endsignals; i++) {
+        struct sigaction keep = {};
+        keep.sa_handler = SIG_IGN;
+        sigaction(endsignals[i], ignored & (1u << i) ? &keep : &act, NULL);
+    }
+    set_close_button_callback(closebutton);
+}
+
+void x11endquit()
+{
+    int sig = endsignal;
+    if (!sig)
+        return;
+    fflush(NULL);
+    signal(sig, SIG_DFL);
+    raise(sig);
 }

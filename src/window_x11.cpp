@@ -46,9 +46,11 @@ void x11start()
 // box that never shows.
 static void showmessage(const char *msg)
 {
-    char text[ALLEGRO_MESSAGE_SIZE + 2];
     size_t len = strlen(msg);
-    snprintf(text, sizeof text, "%s%s", msg, len && msg[len - 1] == '\n' ? "" : "\n");
+    char *text = (char *)malloc(len + 2);
+    if (!text)
+        return;
+    snprintf(text, len + 2, "%s%s", msg, len && msg[len - 1] == '\n' ? "" : "\n");
     static char utf8[] = "LC_ALL=C.UTF-8";
     size_t n = 0, k = 0;
     while (environ[n])
@@ -70,6 +72,7 @@ static void showmessage(const char *msg)
         !WIFEXITED(status) || WEXITSTATUS(status) != 101)
         fputs(text, stdout);
     free(env);
+    free(text);
 }
 
 void x11messages()
@@ -143,12 +146,17 @@ void x11flush()
 // The working folder
 // ---------------------------------------------------------------------------
 
-// The folder the game runs in, in the library's text format, for the messages
-// that name it (an empty name where it cannot be told): UTF-8 bytes here.
-void x11folder(char *dir, int size)
+// The folder the game runs in, in the library's text format, for the message
+// that names it, however long: UTF-8 bytes here.
+char *x11folder()
 {
-    dir[0] = '\0';
-    char bytes[1024];
-    if (getcwd(bytes, sizeof bytes))
+    char *bytes = getcwd(NULL, 0);
+    if (!bytes)
+        return NULL;
+    int size = uconvert_size(bytes, U_UTF8, U_CURRENT);
+    char *dir = (char *)malloc(size);
+    if (dir)
         do_uconvert(bytes, U_UTF8, dir, U_CURRENT, size);
+    free(bytes);
+    return dir;
 }

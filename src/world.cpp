@@ -185,25 +185,35 @@ void playframe()
 // ---------------------------------------------------------------------------
 // The game loop: games until the player quits.
 // ---------------------------------------------------------------------------
+
+// ESC, or a quit asked another way: the window's close button, or the
+// desktop or terminal ending the program (platform.h).
+static int quitting()
+{
+    return key[KEY_ESC] || quitasked;
+}
+
 void gameloop()
 {
     for (;;) {
-        while (!key[KEY_ESC] && Gob.lives > 0) {
+        while (!quitting() && Gob.lives > 0) {
             playframe();
             redraw();
         }
 
-        // Over the last frame shown, until ESC or SPACE; with either already
-        // down they never show. The lines are drawn once; the keys are tested
+        // Over the last frame shown, until a quit or SPACE; with either already
+        // there they never show. The lines are drawn once; the keys are tested
         // again after each wait for a key (platform.h): in an X11 window when
-        // one goes down or up, on Windows once a retrace.
-        if (Gob.lives == 0 && !key[KEY_ESC] && !key[KEY_SPACE]) {
+        // one goes down or up or a quit is asked, on Windows once a retrace.
+        if (Gob.lives == 0 && !quitting() && !key[KEY_SPACE]) {
             showgameover();
-            while (!key[KEY_ESC] && !key[KEY_SPACE])
+            while (!quitting() && !key[KEY_SPACE])
                 waitkey();
         }
 
-        if (!key[KEY_SPACE])
+        // SPACE held with ESC starts another game; a quit asked otherwise ends
+        // the program whatever is held.
+        if (quitasked || !key[KEY_SPACE])
             break;
         initgame();
     }

@@ -29,8 +29,10 @@ unit=(libgtest-dev)
 # server whose CPU is measured beside the game's.
 bench=(libbenchmark-dev procps)
 # A virtual display, keys sent to the game's window, screenshots read; a
-# second X client that presses keys (XTEST) and sees pixels change (XDamage).
-display=(xvfb xdotool x11-apps imagemagick libxtst-dev libxdamage-dev)
+# second X client that presses keys (XTEST) and sees pixels change (XDamage);
+# wmctrl asks the window manager to close the game's window, as its close
+# button does.
+display=(xvfb xdotool x11-apps imagemagick libxtst-dev libxdamage-dev wmctrl)
 # The data files made again (tools/make-assets speaks and mixes the sounds; sox
 # also reads the sound the tests capture), and the Windows resources compiled
 # (tests/assets/resource.sh).

@@ -71,12 +71,14 @@ sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 pid=
 # launch SEED DIR: starts the game in DIR with time() fixed at SEED; the library
 # reads $work/home/allegro.cfg, where the capture is made to run in real time
-# (and CFG, more lines of [sound], when set).
+# (and CFG, more lines of [sound], when set). SIGNALS, when set, is env's
+# option for the signals' handling the game starts with.
 launch() {
   realtimecfg "$work/home" ${CFG:+"$CFG"}
   rm -f "$work/welcome" "$work/go"
   : > "$XMESSAGE_LOG"
-  spawn "$2" env ${NODISPLAY:+-u DISPLAY} HOME="$work/home" LD_PRELOAD="$FIXEDTIME" GOBBLEDOT_TIME="$1" "$GAME"
+  spawn "$2" env ${SIGNALS:+"$SIGNALS"} ${NODISPLAY:+-u DISPLAY} HOME="$work/home" LD_PRELOAD="$FIXEDTIME" \
+    GOBBLEDOT_TIME="$1" "$GAME"
 }
 
 # start SEED: the game in $DATA, up to the welcome box (held until `go`).
@@ -375,13 +377,18 @@ case_music() {
   sleep 3
   down Escape
   quitclean
-  local t begin
-  begin=$(for t in $(seq 0 0.05 1.5); do
-    echo "$t $("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(sum "$t" 0.05)")"
-  done | awk '$2 > 0.01 { print $1; exit }')
+  local begin
+  begin=$(soundbegins)
   echo "sound begins at ${begin:-never} s"
   check "silence while the welcome box is open" atleast "${begin:-0}" 0.4
   check "then music, all through the game" music_from "${begin:-0}"
+}
+# soundbegins: the first 50 ms of the capture's first 1.5 s that are not silent.
+soundbegins() {
+  local t
+  for t in $(seq 0 0.05 1.5); do
+    echo "$t $("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(sum "$t" 0.05)")"
+  done | awk '$2 > 0.01 { print $1; exit }'
 }
 music_from() {
   local t
@@ -451,6 +458,149 @@ case_localebox() {
   ended 5
   check "status 1" [ "$status" = 1 ]
   check "no signal caught" nosignal
+}
+
+# Ends asked from outside, during play (QUIET: a life left for 300 frames) and
+# on the game-over screen (HIT), each against ESC at the same moment, measured
+# beside: an end within BOUND ms, or no later than ESC's, counts as at once.
+# sooner MS REF: the end came at once.
+BOUND=500
+sooner() { [ "$1" -le "$BOUND" ] || [ "$1" -le "$2" ]; }
+# reach MOMENT: the game started (SEED for the moment) and played up to it.
+reach() {
+  if [ "$1" = over ]; then start $HIT; else start $QUIET; fi
+  go
+  if [ "$1" = over ]; then
+    shotuntil 8 over gameover over || miss "the game-over screen did not show"
+  else
+    sleep 0.5
+  fi
+}
+# escms MOMENT: ESC's end at that moment, in $escms (milliseconds).
+escms() {
+  reach "$1"
+  local t0
+  t0=$(date +%s%N)
+  down Escape
+  endms "$t0"
+  # A window manager gives the window the focus, so the key is a real one: let
+  # go of it, the window being gone.
+  xdotool keyup Escape 2>/dev/null
+  escms=$ms
+  check "$1: ESC ends the game with status 0 in $ms ms" [ "$status" = 0 ]
+}
+
+# The window's close button, as the window manager (openbox) passes it on, during
+# play and on the game-over screen: the game ends as by ESC, status 0, at once.
+# Without a window manager no one passes the request on: the game plays on.
+case_close() {
+  start $QUIET
+  go
+  sleep 0.5
+  closewindow "$wid"
+  sleep 1
+  shot nowm1
+  sleep 0.2
+  shot nowm2
+  check "no window manager: the game plays on" eval 'running && ! same nowm1 nowm2'
+  down Escape
+  quitclean
+  startwm || fail "no window manager"
+  local moment t0 BOUND=1000
+  for moment in play over; do
+    escms "$moment"
+    reach "$moment"
+    t0=$(date +%s%N)
+    closewindow "$wid" || miss "$moment: the window manager took no request"
+    endms "$t0"
+    echo "$moment: the close button's end in $ms ms, ESC's in $escms ms"
+    check "$moment: the close button ends the game with status 0" [ "$status" = 0 ]
+    check "$moment: at once (within $BOUND ms or ESC's)" sooner "$ms" "$escms"
+    check "$moment: no signal was caught" nosignal
+  done
+  stopwm
+}
+
+# The signals that end a program: SIGTERM (a desktop's logout), SIGINT (a
+# terminal's Ctrl+C) and SIGHUP (the terminal closing), each sent RUNS times at
+# a random moment of play or of the game-over screen, with the handling a
+# terminal's foreground job starts with (a script's background job ignores
+# SIGINT). Every run ends through the game's own shutdown, and as the signal's
+# default ends a program (status 128 + its number, never an abort or a core),
+# at once. The sound goes into the file sink as a WAV file, whose header the
+# device writes whole only as it is closed: so the case sees that the game's
+# shutdown closed its sound, which a sound server cannot tell from a program
+# killed outright. A SIGHUP ignored from the start (nohup) leaves the game be.
+case_signal() {
+  local sig=$1 runs=20 want run moment t0 ms statuses times unclosed=0 slow=0 signalled=0
+  want=$((128 + $(kill -l "$sig")))
+  filesink "$work/sound.wav" wav
+  local SIGNALS=--default-signal=TERM,INT,HUP refplay refover
+  escms play; refplay=$escms
+  escms over; refover=$escms
+  for ((run = 1; run <= runs; run++)); do
+    moment=$([ $((run % 2)) = 1 ] && echo play || echo over)
+    rm -f "$work/sound.wav"
+    reach "$moment"
+    # Anywhere in the next 1.5 s of play (the hero is safe for 4), or 0.5 s of
+    # the game-over screen.
+    sleep "$(awk -v r=$RANDOM -v m="$moment" 'BEGIN { printf "%.3f", r / 32768 * (m == "play" ? 1.5 : 0.5) }')"
+    t0=$(date +%s%N)
+    kill -"$sig" "$pid"
+    endms "$t0"
+    statuses+="$status "
+    times+="$moment:$ms "
+    soundclosed "$work/sound.wav" || unclosed=$((unclosed + 1))
+    nosignal || signalled=$((signalled + 1))
+    sooner "$ms" "$([ "$moment" = play ] && echo "$refplay" || echo "$refover")" || slow=$((slow + 1))
+  done
+  echo "SIG$sig: statuses $(tr ' ' '\n' <<<"$statuses" | grep . | sort | uniq -c | awk '{ printf "%s%s x%s", (NR > 1 ? ", " : ""), $2, $1 }')"
+  echo "ends (moment:ms): $times"
+  check "SIG$sig: all $runs runs end with status $want" [ "$(tr ' ' '\n' <<<"$statuses" | grep -c "^$want$")" = "$runs" ]
+  check "SIG$sig: every run closed its sound ($unclosed did not)" [ "$unclosed" = 0 ]
+  check "SIG$sig: the library's own handler never ran ($signalled times)" [ "$signalled" = 0 ]
+  check "SIG$sig: every end at once, within $BOUND ms or ESC's ($slow later)" [ "$slow" = 0 ]
+  if [ "$sig" = HUP ]; then
+    SIGNALS=--ignore-signal=HUP reach play
+    kill -HUP "$pid"
+    sleep 0.5
+    shot hup1
+    sleep 0.2
+    shot hup2
+    check "SIGHUP ignored from the start: the game plays on" eval 'running && ! same hup1 hup2'
+    down Escape
+    quitclean
+  fi
+}
+
+# A folder as deep as a player may make one (nested folders of 200 characters,
+# to 3000 and 4080 in all, near the system's limit of 4096): the box for a
+# missing file names the whole folder, and with every file there the song
+# plays, its patch list found.
+case_deepfolder() {
+  local len dir begin
+  [ -e "$GOBBLEDOT_DATA/patches.cfg" ] || { echo "skipped: no patches.cfg, so the game plays no music"; exit 77; }
+  for len in 3000 4080; do
+    dir=$work/deep
+    while [ $((${#dir} + 201)) -le "$len" ]; do dir+=/$(printf 'folder %0193d' "${#dir}"); done
+    dir+=/$(printf "%0$((len - ${#dir} - 1))d" 0)
+    mkdir -p "$dir"
+    cp -r "$GOBBLEDOT_DATA"/. "$dir"
+    rm "$dir/ball.bmp"
+    launch $QUIET "$dir"
+    ended 5
+    check "$len: a missing ball.bmp: status 1" [ "$status" = 1 ]
+    check "$len: the box names the whole folder" grep -qxF "Couldn't load ball.bmp from $dir" "$XMESSAGE_LOG"
+    cp "$GOBBLEDOT_DATA/ball.bmp" "$dir/"
+    DATA=$dir start $QUIET
+    go
+    sleep 3
+    down Escape
+    quitclean
+    begin=$(soundbegins)
+    check "$len: with every file there the song plays (from ${begin:-never} s)" eval '[ -n "$begin" ] && music_from "$begin"'
+    rm -rf "$work/deep"
+  done
 }
 
 # The window names itself to the desktop: its class matches the desktop entry's
@@ -524,6 +674,11 @@ case $case_ in
   localebox-C) case_localebox C ;;
   localebox-POSIX) case_localebox POSIX ;;
   nodisplay) case_nodisplay ;;
+  close) case_close ;;
+  signal-TERM) case_signal TERM ;;
+  signal-INT) case_signal INT ;;
+  signal-HUP) case_signal HUP ;;
+  deepfolder) case_deepfolder ;;
   *) echo "unknown case $case_" >&2; exit 2 ;;
 esac
 finish

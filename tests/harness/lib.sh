@@ -40,9 +40,11 @@ stopdisplay() {
   display_pid=
 }
 
-# filesink FILE: ALSA's default device writes raw 44100 Hz stereo S16_LE into
-# FILE (the plug converts the library's unsigned samples). Over the null
-# slave it takes sound faster than real time unless realtimecfg is in force.
+# filesink FILE [FORMAT]: ALSA's default device writes 44100 Hz stereo S16_LE
+# into FILE, raw or (FORMAT wav) as a WAV file, whose header the device
+# fills in only as it is closed (soundclosed). The plug converts the
+# library's unsigned samples. Over the null slave it takes sound faster than
+# real time unless realtimecfg is in force.
 # No player has it: it stands in for a sound card where a case reads the exact
 # samples the game mixed, or needs no sound at all, without a server's timing
 # in the way. What a player hears, dropouts and delays, is tested through real
@@ -57,10 +59,20 @@ pcm.capfile {
     type file
     slave.pcm { type null }
     file "$1"
-    format "raw"
+    format "${2:-raw}"
 }
 CONF
   export ALSA_CONFIG_PATH=$XRUN_DIR/asound.conf XRUN_CAPTURE=$1
+}
+
+# soundclosed FILE: the sound device that filesink FILE wav made was closed:
+# its header gives the length of the sound that follows it (a program killed
+# with the device open leaves 0 there).
+soundclosed() {
+  local size data
+  size=$(stat -c %s "$1" 2>/dev/null) || return 1
+  data=$(od -An -tu4 -j40 -N4 "$1" | tr -d ' ')
+  [ "$size" -gt 44 ] && [ "$data" = $((size - 44)) ]
 }
 
 # realtimecfg HOME [LINES...]: the player's allegro.cfg in HOME, with the
@@ -91,6 +103,34 @@ silentdata() {
   mkdir -p "$1"
   for f in $assets; do cp "${2:-$GOBBLEDOT_DATA}/$f" "$1/"; done
 }
+
+# startwm: a window manager (openbox) on the display, as on a player's
+# desktop, once it has taken the screen; its pid in $wm_pid, its log in
+# $XRUN_DIR/openbox.log. stopwm stops it.
+startwm() {
+  local _
+  openbox >"$XRUN_DIR/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "openbox did not start" >&2
+  cat "$XRUN_DIR/openbox.log" >&2
+  return 1
+}
+stopwm() {
+  [ -n "${wm_pid:-}" ] || return 0
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=
+}
+
+# closewindow WINDOW: asks the window manager to close the window, as a click
+# on its title bar's close button does (the window manager then sends it
+# WM_DELETE_WINDOW). Without a window manager nothing hears the request.
+closewindow() { wmctrl -i -c "$1" 2>/dev/null; }
 
 # ---------------------------------------------------------------------------
 # The game
@@ -133,6 +173,22 @@ ended() {
     status=none
     kill -KILL "$pid" 2>/dev/null
   fi
+}
+
+# endms SINCE [SECONDS]: waits (SECONDS, 5 by default, at most from SINCE) for
+# what spawn started to end; sets $status as ended does, and $ms: the
+# milliseconds from SINCE (a time in ns, date +%s%N) to the end, as seen by
+# polling every 10 ms (bash's own clock: no process started to read it).
+endms() {
+  local since=$(($1 / 1000)) now
+  while [ ! -s "$XRUN_DIR/status" ]; do
+    now=${EPOCHREALTIME//[.,]/}
+    [ "$now" -lt $((since + ${2:-5} * 1000000)) ] || break
+    sleep 0.01
+  done
+  now=${EPOCHREALTIME//[.,]/}
+  ms=$(((now - since) / 1000))
+  ended 0
 }
 
 # gamewindow PID [SECONDS]: prints the game's window once it has one. Fails when

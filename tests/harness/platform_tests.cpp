@@ -10,12 +10,14 @@ void (*atstop)();
 
 void platformstart() { x11start(); }
 void platformmessages() { x11messages(); }
+void startquit() { x11startquit(); }
+void endquit() { x11endquit(); }
 void platformwindow() { x11window(); }
 void startretrace() { x11startretrace(); }
 void startkeywait() { x11startkeywait(); }
 void waitkey() { x11waitkey(); }
 void flushscreen() { x11flush(); }
-void workfolder(char *dir, int size) { x11folder(dir, size); }
+char *workfolder() { return x11folder(); }
 
 void stopretrace()
 {

@@ -313,3 +313,61 @@ case_pace() {
   fi
   quit
 }
+
+# still: nothing moves in the game window for 0.3 s: the game-over screen.
+still() {
+  shot still1
+  sleep 0.3
+  shot still2
+  [ "$(compare -metric AE "$WORK/still1.ppm" "$WORK/still2.ppm" null: 2>&1)" = 0 ]
+}
+
+# The window's close button, as the window manager (openbox) passes it on, during
+# play and on the game-over screen (a ball ends the one life soon enough): the
+# game ends as by ESC, status 0, at once: within a second, or no later than
+# ESC's end measured beside. Without a window manager no one passes the request
+# on, and ESC still quits; taskkill, which asks a program to end through its
+# window (WM_CLOSE) as Windows does, ends it as the close button does.
+case_close() {
+  local t0 esc moment i
+  if [ -z "${WM:-}" ]; then
+    start
+    play
+    closewindow "$wid"
+    sleep 1
+    # (A ball may have ended the game meanwhile: its seed is the clock's.)
+    check "no window manager: the game goes on" running
+    quit
+    start
+    play
+    t0=$(date +%s%N)
+    wine taskkill /im gobbledot.exe >/dev/null 2>&1
+    endms "$t0" 20
+    check "taskkill ends the game with status 0 in $ms ms" [ "$status" = 0 ]
+    return
+  fi
+  start
+  play
+  activate
+  t0=$(date +%s%N)
+  xdotool keydown Escape
+  endms "$t0" 20
+  xdotool keyup Escape
+  esc=$ms
+  check "ESC ends the game with status 0 in $esc ms" [ "$status" = 0 ]
+  for moment in play over; do
+    start
+    play
+    if [ "$moment" = over ]; then
+      for ((i = 0; i < 60; i++)); do still && break; sleep 0.5; done
+      still || { miss "no ball ended the game within 30 s"; continue; }
+      echo "the game-over screen after $i tries"
+    fi
+    t0=$(date +%s%N)
+    closewindow "$wid" || miss "$moment: the window manager took no request"
+    endms "$t0" 20
+    echo "$moment: the close button's end in $ms ms, ESC's in $esc ms"
+    check "$moment: the close button ends the game with status 0" [ "$status" = 0 ]
+    check "$moment: at once (within 1000 ms or ESC's)" eval '[ "$ms" -le 1000 ] || [ "$ms" -le "$esc" ]'
+  done
+}
