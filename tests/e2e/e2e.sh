@@ -467,7 +467,7 @@ case_window() {
   hints=$(xprop -id "$wid" WM_HINTS)
   pix=$(sed -n 's/.*bitmap id # to use for icon: //p' <<< "$hints")
   mask=$(sed -n 's/.*bitmap id # of mask for icon: //p' <<< "$hints")
-  check "the window has an icon with a mask" [ -n "$pix" ] && [ -n "$mask" ]
+  check "the window has an icon with a mask" eval '[ -n "$pix" ] && [ -n "$mask" ]'
   if [ -n "$pix" ] && [ -n "$mask" ] && "$XICON" "$pix" "$mask" "$work/icon.pam"; then
     local diffs
     diffs=$(compare -metric AE -channel RGBA "$here/../../data/gobbledot.ico[0]" "$work/icon.pam" null: 2>&1)

@@ -178,7 +178,10 @@ quitgame() {
 # Findings
 # ---------------------------------------------------------------------------
 # miss WHAT: a finding; the case goes on. check WHAT COMMAND...: "ok: WHAT"
-# when COMMAND holds, else a finding. fail WHAT: a finding that ends the case.
+# when COMMAND holds, else a finding, and then its status is 1 (so that
+# `check ... || onmiss` can show what may tell why). COMMAND is one command:
+# a list of them goes in one function, or in eval '...'. fail WHAT: a finding
+# that ends the case.
 # finish: the case's report, "$case_name: passed" or FAILED, and its status;
 # a function onfail, when the script has one, shows what may tell why.
 failed=0
@@ -186,7 +189,7 @@ miss() { echo "FAIL${case_name:+ ($case_name)}: $*"; failed=1; }
 check() {
   local what=$1
   shift
-  if "$@"; then echo "ok: $what"; else miss "$what"; fi
+  if "$@"; then echo "ok: $what"; else miss "$what"; return 1; fi
 }
 fail() {
   miss "$@"

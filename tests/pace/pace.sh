@@ -108,8 +108,8 @@ case_withheld() {
 case_nopresent() {
   PRELOAD=$DOUBLE play GOBBLEDOT_NOPRESENT=1
   pace 5
-  check "the library's tick: $F frames in $V vblanks, 70 to 60" \
-    within "$F" ">=" "$V * 1.08" && check "and no faster" within "$F" "<=" "$V * 1.25"
+  check "the library's tick: $F frames in $V vblanks, 70 to 60" within "$F" ">=" "$V * 1.08"
+  check "and no faster" within "$F" "<=" "$V * 1.25"
   quit
 }
 
