@@ -427,7 +427,10 @@ case_faults() {
 # i). xmessage in such a locale would draw an empty box.
 case_localebox() {
   local loc=$1 f=ball.bmp dir xid xpid text said
-  dir="$work/Ünïcode data-$f"
+  # xmessage cuts off a line wider than its box, and a longer TMPDIR would
+  # push the name's end there: the folder's name is as long whatever it is.
+  outside=$(mktemp -d /tmp/box.XXXXXX)
+  dir="$outside/Ünïcode data-$f"
   mkdir -p "$dir"
   cp -r "$DATA"/. "$dir"
   rm "$dir/$f"
@@ -506,7 +509,8 @@ case_nodisplay() {
   check "no signal caught" nosignal
 }
 
-trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null' EXIT
+outside=
+trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; [ -z "$outside" ] || rm -rf "$outside"' EXIT
 case $case_ in
   identity) case_identity ;;
   startup) case_startup ;;
