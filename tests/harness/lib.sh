@@ -201,6 +201,13 @@ finish() {
   exit "$failed"
 }
 
+# within A OP B: the numbers stand so (OP one of < <= > >= == !=); each side a
+# decimal or a sum or product of them ("$V * 1.08"). An empty side fails.
+within() {
+  [ -n "$1" ] && [ -n "$3" ] || return 1
+  awk "BEGIN { exit !(($1) $2 ($3)) }" </dev/null
+}
+
 # ---------------------------------------------------------------------------
 # The screen
 # ---------------------------------------------------------------------------
@@ -234,3 +241,16 @@ screentext() {
   shift $(($# < 2 ? $# : 2))
   convert "$image" "$@" -resize 300% -colorspace gray png:- | tesseract --psm "$psm" - - 2>/dev/null
 }
+
+# textat PICTURE X Y TEXT MOST: TEXT in the library's font stands at X,Y of
+# the game's window (PICTURE, a PPM of it): every pixel of its glyphs is
+# black, and at most the share MOST of the rest of its box. Needs $TOOL
+# (e2etool). scoreis PICTURE SCORE LIVES: the score line at the top left
+# says so, and nothing else stands in its box.
+textat() {
+  local r
+  r=$("$TOOL" text "$1" "$2" "$3" "$4") || return 1
+  set -- $r "$5"
+  within "$2" ">=" 0.99 && within "$4" "<=" "$5"
+}
+scoreis() { textat "$1" 0 0 "Score: $2    Lives: $3" 0.01; }
