@@ -23,11 +23,11 @@ onfail() { echo "--- the game's output:"; cat "$XRUN_DIR/out" "$XRUN_DIR/err" 2>
 # --cpu 15 the game drew never more than two frames too many in 600 vblanks.
 # A game woken late on a busy machine misses a vblank now and then, and so does
 # the plain client (steady.cpp) counted beside it over the same seconds: the
-# game's vblanks with no new frame may be twice the client's, and 2% and 3
-# more. At load 20-45 the game missed 16-80 in 600 vblanks (or 300), the client
-# 7-57, the game never more than 2.2 times the client's and 14.
+# game's vblanks with no new frame may be twice the client's, and 3% and 5
+# more. At load 20-45 the game missed 5-80 in 600 vblanks (or 300), the client
+# 1-57, the game at most 2.2 times the client's and 14, or the client's and 10.
 mostunseen() { echo $((V / 100 + 3)); }
-mostidle() { echo $((2 * SI + V / 50 + 3)); }
+mostidle() { echo $((2 * SI + V * 3 / 100 + 5)); }
 
 # steady: starts the plain client that draws one frame a vblank (steady.cpp)
 # in a window of its own; pace then counts it too, over the same seconds.
