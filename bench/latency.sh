@@ -6,29 +6,16 @@
 # (an XTEST key client and an XDamage watcher). GOBBLEDOT_BEFORE names another
 # build of the game to measure beside this one, the order alternating from round
 # to round. Prints, per game, min / median / p90 / max over every press, and the
-# spread of the rounds' medians. Environment as bench/play-measure.sh:
-# GOBBLEDOT_BUILD (default build-bench, built here unless GOBBLEDOT_NOBUILD=1),
-# GOBBLEDOT, GOBBLEDOT_BEFORE, GOBBLEDOT_DATA.
+# spread of the rounds' medians. Environment: bench/lib.sh.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-. "$top/tests/harness/lib.sh"
-build=${GOBBLEDOT_BUILD:-$top/build-bench}
-game=${GOBBLEDOT:-$build/gobbledot}
-before=${GOBBLEDOT_BEFORE:-}
-data=${GOBBLEDOT_DATA:-$build/data}
+. "$(dirname "$0")/lib.sh"
 
 if [ "${1:-}" = --rounds ]; then
   rounds=$2 presses=$3
-  realtimecfg "$XRUN_DIR/home"
-  who=("now:$game")
-  [ -n "$before" ] && who=("before:$before" "${who[@]}")
   for round in $(seq "$rounds"); do
-    order=("${who[@]}")
-    [ $((round % 2)) = 0 ] && [ ${#who[@]} = 2 ] && order=("${who[1]}" "${who[0]}")
+    inturn "$round" "${games[@]}"
     for w in "${order[@]}"; do
-      spawn "$data" env HOME="$XRUN_DIR/home" LD_PRELOAD="$build/tests/harness/libfixedtime.so" \
-        GOBBLEDOT_TIME="$quiet_seed" "${w#*:}"
-      wid=$(gamewindow "$pid")
+      playgame "${w#*:}"
       sleep 0.5
       "$build/bench/gobbledot_keylatency" "$presses" | sed "s/^/$round ${w%%:*} /"
       quitgame "$pid" "$wid" || true
@@ -38,13 +25,10 @@ if [ "${1:-}" = --rounds ]; then
 fi
 
 rounds=${1:-3} presses=${2:-150}
-if [ "${GOBBLEDOT_NOBUILD:-0}" != 1 ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGOBBLEDOT_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target gobbledot gobbledot_data fixedtime gobbledot_keylatency >/dev/null
-fi
+benchbuild gobbledot_keylatency
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); now: $game${before:+; before: $before}"
 echo "$rounds rounds of $presses presses each; key down to the hero's first moved pixels, ms"
-out=$("$top/tests/harness/xrun" "$0" --rounds "$rounds" "$presses" 2>/dev/null)
+out=$("$xrun" "$0" --rounds "$rounds" "$presses" 2>/dev/null)
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$out" | awk '
   function sortv(v, c,   i, j, t) { for (i = 2; i <= c; i++) for (j = i; j > 1 && v[j-1] > v[j]; j--) { t = v[j]; v[j] = v[j-1]; v[j-1] = t } }

@@ -6,51 +6,34 @@
 # play, in ROUNDS rounds (default 3), on Xvfb (tests/harness/xrun) and on
 # weston's headless Xwayland. GOBBLEDOT_BEFORE names another build of the game
 # to measure beside this one, the order alternating from round to round.
-# Environment as bench/play-measure.sh: GOBBLEDOT_BUILD (default build-bench,
-# built here unless GOBBLEDOT_NOBUILD=1), GOBBLEDOT, GOBBLEDOT_BEFORE,
-# GOBBLEDOT_DATA.
+# Environment: bench/lib.sh.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${GOBBLEDOT_BUILD:-$top/build-bench}
-game=${GOBBLEDOT:-$build/gobbledot}
-before=${GOBBLEDOT_BEFORE:-}
-data=${GOBBLEDOT_DATA:-$build/data}
-. "$top/tests/harness/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 # On the display given: prints "SERVER ROUND WHO vblanks V frames F unseen U idle I".
 if [ "${1:-}" = --rounds ]; then
   server=$2 rounds=$3 secs=$4
-  home=$(mktemp -d)
-  who=("now:$game")
-  [ -n "$before" ] && who=("before:$before" "${who[@]}")
   for round in $(seq "$rounds"); do
-    order=("${who[@]}")
-    [ $((round % 2)) = 0 ] && [ ${#who[@]} = 2 ] && order=("${who[1]}" "${who[0]}")
+    inturn "$round" "${games[@]}"
     for w in "${order[@]}"; do
-      spawn "$data" env HOME="$home" LD_PRELOAD="$build/tests/harness/libfixedtime.so" \
-        GOBBLEDOT_TIME="$quiet_seed" "${w#*:}"
-      wid=$(gamewindow "$pid")
-      win=$(xwininfo -children -id "$wid" | awk '/^ +0x/ { print $1; exit }')
+      playgame "${w#*:}"
       sleep 1
-      echo "$server $round ${w%%:*} $("$build/tests/e2e/e2etool" pace "$win" "$secs")"
+      echo "$server $round ${w%%:*} $("$tool" pace "$win" "$secs")"
       quitgame "$pid" "$wid" >/dev/null || true
     done
   done
-  rm -rf "$home"
   exit 0
 fi
 
 rounds=${1:-3} secs=${2:-10}
-if [ "${GOBBLEDOT_NOBUILD:-0}" != 1 ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGOBBLEDOT_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target gobbledot gobbledot_data fixedtime e2etool >/dev/null
-fi
+benchbuild e2etool
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); now: $game${before:+; before: $before}"
 echo "$rounds rounds of $secs s of play on each server"
-out=$("$top/tests/harness/xrun" "$0" --rounds xvfb "$rounds" "$secs" 2>/dev/null)
+out=$("$xrun" "$0" --rounds xvfb "$rounds" "$secs" 2>/dev/null)
 
-# weston's headless backend with Xwayland, in a runtime folder of its own; the
-# welcome box answered by the harness's stand-in for xmessage.
+# weston's headless backend with Xwayland, in a runtime folder of its own,
+# which is also the rounds' scratch folder; the welcome box answered by the
+# harness's stub.
 run=$(mktemp -d)
 chmod 700 "$run"
 XDG_RUNTIME_DIR=$run weston --backend=headless-backend.so --xwayland --socket=bench-pace \
@@ -62,7 +45,7 @@ for _ in $(seq 100); do
 done
 display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$run/weston.log" | head -n1)
 if [ -n "$display" ]; then
-  out+=$'\n'$(DISPLAY=$display XRUN_DIR=$run XMESSAGE_LOG=$run/xmessage.log PATH="$top/tests/harness/bin:$PATH" \
+  out+=$'\n'$(export DISPLAY=$display XRUN_DIR=$run; stubboxes "$run/xmessage.log"
                 "$0" --rounds weston "$rounds" "$secs" 2>/dev/null)
 else
   echo "weston did not start its Xwayland:" >&2; cat "$run/weston.log" >&2

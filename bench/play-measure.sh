@@ -25,23 +25,11 @@
 # Then, on the same display, the delay from a frame's copy to its pixels on the
 # X server (bench/delivery.cpp).
 # The seeds are checked first by replaying those games with the game's own code
-# (gobbledot_seeds). Environment: GOBBLEDOT_BUILD (build folder, default
-# build-bench, configured and built here unless GOBBLEDOT_NOBUILD=1), GOBBLEDOT
-# (the game binary to measure, default the build's), GOBBLEDOT_BEFORE (a game
-# binary to measure beside it), GOBBLEDOT_DATA (the folder the games run in,
-# default the build's data/, with the song's patch list, as tools/play.sh),
-# SECS (default 10).
+# (gobbledot_seeds). Environment: bench/lib.sh, and SECS (default 10).
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-. "$top/tests/harness/lib.sh"
-build=${GOBBLEDOT_BUILD:-$top/build-bench}
-game=${GOBBLEDOT:-$build/gobbledot}
-before=${GOBBLEDOT_BEFORE:-}
-data=${GOBBLEDOT_DATA:-$build/data}
+. "$(dirname "$0")/lib.sh"
 secs=${SECS:-10}
-fixedtime=$build/tests/harness/libfixedtime.so
 framecount=$build/bench/libframecount.so
-tool=$build/tests/e2e/e2etool
 quick=$quick_seed
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -92,16 +80,12 @@ if [ "${1:-}" = --rounds ]; then
   runs=$2
   xvfb=$(pgrep -P "$PPID" -x Xvfb)
   realtimecfg "$XRUN_DIR/home"
-  who=("now:$game")
-  [ -n "$before" ] && who=("before:$before" "${who[@]}")
+  jobs=("floor:floor:$build/bench/gobbledot_floor" "floor:song:$build/bench/gobbledot_floor"
+        "floor:display:$build/bench/gobbledot_floor")
+  for w in "${games[@]}"; do jobs+=("${w%%:*}:play:${w#*:}" "${w%%:*}:over:${w#*:}"); done
   for round in $(seq "$runs"); do
-    jobs=("floor:floor:$build/bench/gobbledot_floor" "floor:song:$build/bench/gobbledot_floor"
-          "floor:display:$build/bench/gobbledot_floor")
-    for w in "${who[@]}"; do jobs+=("${w%%:*}:play:${w#*:}" "${w%%:*}:over:${w#*:}"); done
-    if [ $((round % 2)) = 0 ]; then  # every other round backwards
-      for ((i = 0, j = ${#jobs[@]} - 1; i < j; i++, j--)); do t=${jobs[i]}; jobs[i]=${jobs[j]}; jobs[j]=$t; done
-    fi
-    for job in "${jobs[@]}"; do
+    inturn "$round" "${jobs[@]}"
+    for job in "${order[@]}"; do
       IFS=: read -r name sc prog <<< "$job"
       seed=$([ "$sc" = play ] && echo "$quiet_seed" || echo "$quick")
       echo "$round $name $sc $(scene "$prog" "$sc" "$seed")"
@@ -113,12 +97,7 @@ if [ "${1:-}" = --rounds ]; then
 fi
 
 runs=${1:-3}
-if [ "${GOBBLEDOT_NOBUILD:-0}" != 1 ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGOBBLEDOT_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target gobbledot gobbledot_data gobbledot_seeds fixedtime \
-    gobbledot_floor framecount gobbledot_delivery e2etool >/dev/null
-fi
-xrun=$top/tests/harness/xrun
+benchbuild gobbledot_seeds gobbledot_floor framecount gobbledot_delivery e2etool
 
 # The seeds still do what they are chosen for under the current rules.
 check=$(cd "$data" && "$xrun" "$build/bench/gobbledot_seeds" "$quiet_seed" "$quiet_seed" 1500 2>/dev/null

@@ -43,7 +43,7 @@ white() { convert "$1" -format '%[fx:mean]' info:; }
 held= still=0
 for _ in $(seq 100); do
   kill -0 $pid 2>/dev/null || { echo "screenshot: the game ended" >&2; cat "$XRUN_DIR/game.log" >&2; exit 1; }
-  if shot "$XRUN_DIR/a.png" && awk -v w="$(white "$XRUN_DIR/a.png")" 'BEGIN { exit !(w > 0.5) }'; then
+  if shot "$XRUN_DIR/a.png" && within "$(white "$XRUN_DIR/a.png")" ">" 0.5; then
     if [ -z "$held" ]; then
       xdotool keydown --window "$wid" space 2>/dev/null
       sleep 0.3

@@ -61,8 +61,7 @@ CHOICE="Press ESC to quit or SPACE for another game"
 # ---------------------------------------------------------------------------
 # Checks (miss, check and fail are the harness's)
 # ---------------------------------------------------------------------------
-# atleast A B: A >= B; sum A B: A + B (decimals both)
-atleast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 >= b + 0) }'; }
+# sum A B: A + B (decimals both)
 sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 
 # ---------------------------------------------------------------------------
@@ -124,22 +123,13 @@ onfail() {
 # ---------------------------------------------------------------------------
 # Reading a screenshot
 # ---------------------------------------------------------------------------
-# textat SHOT X Y TEXT MOST: every pixel of the text is black, and at most the
-# share MOST of the rest of its box.
-textat() {
-  local r
-  r=$("$TOOL" text "$work/$1.ppm" "$2" "$3" "$4")
-  set -- $r "$5"
-  atleast "$2" 0.99 && atleast "$5" "$4"
-}
-# textis: the text stands there, and nothing else in its box.
-textis() { textat "$@" 0.01; }
-# texton: the text stands there, over whatever lies around it (not a black window).
-texton() { textat "$@" 0.5; }
+# texton SHOT X Y TEXT: the text stands there, over whatever lies around it
+# (not a black window).
+texton() { textat "$work/$1.ppm" "$2" "$3" "$4" 0.5; }
 textoff() { ! texton "$@"; }
 # places SHOT SPRITE: "X Y" of every place where the sprite shows whole.
 places() { "$TOOL" find "$work/$1.ppm" "$DATA/$2" | awk '$3 >= 0.99 { print $1, $2 }'; }
-shows() { atleast "$("$TOOL" sprite "$work/$1.ppm" "$DATA/$2" "$3" "$4")" 0.99; }
+shows() { within "$("$TOOL" sprite "$work/$1.ppm" "$DATA/$2" "$3" "$4")" ">=" 0.99; }
 same() { [ "$("$TOOL" differ "$work/$1.ppm" "$work/$2.ppm")" = 0 ]; }
 # shotuntil SECONDS SHOT TEST...: screenshots until TEST holds.
 shotuntil() {
@@ -152,7 +142,6 @@ shotuntil() {
   done
   return 1
 }
-scoreis() { textis "$1" 0 0 "Score: $2    Lives: $3"; }
 gameover() { texton "$1" 270 240 "$GAMEOVER" && texton "$1" 130 260 "$CHOICE"; }
 
 # ---------------------------------------------------------------------------
@@ -176,8 +165,8 @@ case_startup() {
   sleep 0.3
   shot again
   check "every new game shows the same first frame" same first again
-  check "the background is white" atleast "$("$TOOL" white "$work/first.ppm")" 0.9
-  check "the score line says Score: 0    Lives: 1" scoreis first 0 1
+  check "the background is white" within "$("$TOOL" white "$work/first.ppm")" ">=" 0.9
+  check "the score line says Score: 0    Lives: 1" scoreis "$work/first.ppm" 0 1
   check "the hero stands at 320,240" shows first gobbledot.bmp 320 240
   local want
   want=$("$TOOL" predict $START)
@@ -217,7 +206,7 @@ case_keys() {
     sleep 0.3
     shot "$key-after"
     check "$key: and goes no further" [ "$(places "$key-after" gobbledot.bmp)" = "$bx $by" ]
-    check "$key: the score line still says Lives: 1" scoreis "$key-after" 0 1
+    check "$key: the score line still says Lives: 1" scoreis "$work/$key-after.ppm" 0 1
     down Escape
     up "$key"
     sleep 0.2
@@ -246,7 +235,7 @@ case_hit() {
   CFG="midi_card = 0" start $HIT
   go
   check "the game ends with the game-over lines" shotuntil 8 over gameover over
-  check "the score line says Score: 0    Lives: 0" scoreis over 0 0
+  check "the score line says Score: 0    Lives: 0" scoreis "$work/over.ppm" 0 0
   local pos
   pos=$(places over gobbledot.bmp)
   echo "hero thrown to ${pos:-nowhere}"
@@ -269,7 +258,7 @@ case_hit() {
   freeze
   shot new
   thaw
-  check "SPACE starts a new game: Score: 0    Lives: 1" scoreis new 0 1
+  check "SPACE starts a new game: Score: 0    Lives: 1" scoreis "$work/new.ppm" 0 1
   check "with no game-over lines" textoff new 270 240 "$GAMEOVER"
   check "and the balls move again, to the same end" shotuntil 8 over2 gameover over2
   check "the same last frame as the first time" same over over2
@@ -303,7 +292,7 @@ case_identity() {
     up space
     sleep 0.25
     shot "$name-new"
-    check "$name: SPACE starts a new game" scoreis "$name-new" 0 1
+    check "$name: SPACE starts a new game" scoreis "$work/$name-new.ppm" 0 1
     check "$name: the second game ends" shotuntil 8 "$name-over2" gameover "$name-over2"
     sleep 0.3
     down space Escape
@@ -326,7 +315,7 @@ case_esc() {
   go
   sleep 1
   shot play
-  check "playing, with a life" scoreis play 0 1
+  check "playing, with a life" scoreis "$work/play.ppm" 0 1
   down Escape
   local i lines=0
   for ((i = 0; i < 50; i++)); do
@@ -380,7 +369,7 @@ case_music() {
   local begin
   begin=$(soundbegins)
   echo "sound begins at ${begin:-never} s"
-  check "silence while the welcome box is open" atleast "${begin:-0}" 0.4
+  check "silence while the welcome box is open" within "${begin:-0}" ">=" 0.4
   check "then music, all through the game" music_from "${begin:-0}"
 }
 # soundbegins: the first 50 ms of the capture's first 1.5 s that are not silent.
@@ -394,7 +383,7 @@ music_from() {
   local t
   for t in 0 0.5 1 1.5 2; do
     t=$(sum "$1" "$t")
-    atleast "$("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(sum "$t" 0.5)")" 0.01 || return 1
+    within "$("$TOOL" loudness "$XRUN_CAPTURE" "$t" "$(sum "$t" 0.5)")" ">=" 0.01 || return 1
   done
 }
 
@@ -434,7 +423,10 @@ case_faults() {
 # i). xmessage in such a locale would draw an empty box.
 case_localebox() {
   local loc=$1 f=ball.bmp dir xid xpid text said
-  dir="$work/Ünïcode data-$f"
+  # xmessage cuts off a line wider than its box, and a longer TMPDIR would
+  # push the name's end there: the folder's name is as long whatever it is.
+  outside=$(mktemp -d /tmp/box.XXXXXX)
+  dir="$outside/Ünïcode data-$f"
   mkdir -p "$dir"
   cp -r "$DATA"/. "$dir"
   rm "$dir/$f"
@@ -617,7 +609,7 @@ case_window() {
   hints=$(xprop -id "$wid" WM_HINTS)
   pix=$(sed -n 's/.*bitmap id # to use for icon: //p' <<< "$hints")
   mask=$(sed -n 's/.*bitmap id # of mask for icon: //p' <<< "$hints")
-  check "the window has an icon with a mask" [ -n "$pix" ] && [ -n "$mask" ]
+  check "the window has an icon with a mask" eval '[ -n "$pix" ] && [ -n "$mask" ]'
   if [ -n "$pix" ] && [ -n "$mask" ] && "$XICON" "$pix" "$mask" "$work/icon.pam"; then
     local diffs
     diffs=$(compare -metric AE -channel RGBA "$here/../../data/gobbledot.ico[0]" "$work/icon.pam" null: 2>&1)
@@ -656,7 +648,8 @@ case_nodisplay() {
   check "no signal caught" nosignal
 }
 
-trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null' EXIT
+outside=
+trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; [ -z "$outside" ] || rm -rf "$outside"' EXIT
 case $case_ in
   identity) case_identity ;;
   startup) case_startup ;;

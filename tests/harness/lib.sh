@@ -234,7 +234,10 @@ quitgame() {
 # Findings
 # ---------------------------------------------------------------------------
 # miss WHAT: a finding; the case goes on. check WHAT COMMAND...: "ok: WHAT"
-# when COMMAND holds, else a finding. fail WHAT: a finding that ends the case.
+# when COMMAND holds, else a finding, and then its status is 1 (so that
+# `check ... || onmiss` can show what may tell why). COMMAND is one command:
+# a list of them goes in one function, or in eval '...'. fail WHAT: a finding
+# that ends the case.
 # finish: the case's report, "$case_name: passed" or FAILED, and its status;
 # a function onfail, when the script has one, shows what may tell why.
 failed=0
@@ -242,7 +245,7 @@ miss() { echo "FAIL${case_name:+ ($case_name)}: $*"; failed=1; }
 check() {
   local what=$1
   shift
-  if "$@"; then echo "ok: $what"; else miss "$what"; fi
+  if "$@"; then echo "ok: $what"; else miss "$what"; return 1; fi
 }
 fail() {
   miss "$@"
@@ -252,6 +255,13 @@ finish() {
   if [ "$failed" != 0 ] && declare -F onfail >/dev/null; then onfail; fi
   [ -z "${case_name:-}" ] || echo "$case_name: $([ "$failed" = 0 ] && echo passed || echo FAILED)"
   exit "$failed"
+}
+
+# within A OP B: the numbers stand so (OP one of < <= > >= == !=); each side a
+# decimal or a sum or product of them ("$V * 1.08"). An empty side fails.
+within() {
+  [ -n "$1" ] && [ -n "$3" ] || return 1
+  awk "BEGIN { exit !(($1) $2 ($3)) }" </dev/null
 }
 
 # ---------------------------------------------------------------------------
@@ -287,3 +297,16 @@ screentext() {
   shift $(($# < 2 ? $# : 2))
   convert "$image" "$@" -resize 300% -colorspace gray png:- | tesseract --psm "$psm" - - 2>/dev/null
 }
+
+# textat PICTURE X Y TEXT MOST: TEXT in the library's font stands at X,Y of
+# the game's window (PICTURE, a PPM of it): every pixel of its glyphs is
+# black, and at most the share MOST of the rest of its box. Needs $TOOL
+# (e2etool). scoreis PICTURE SCORE LIVES: the score line at the top left
+# says so, and nothing else stands in its box.
+textat() {
+  local r
+  r=$("$TOOL" text "$1" "$2" "$3" "$4") || return 1
+  set -- $r "$5"
+  within "$2" ">=" 0.99 && within "$4" "<=" "$5"
+}
+scoreis() { textat "$1" 0 0 "Score: $2    Lives: $3" 0.01; }

@@ -133,7 +133,7 @@ quitgame "$game" "$wid" 20 || status=$?
 [ "$status" = 0 ] || fail "the packaged game ended with status $status"
 welcomed || fail "the packaged game showed no welcome box"
 rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$XRUN_CAPTURE" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
-awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.001) }' || fail "the packaged game made no sound (RMS ${rms:-none})"
+within "${rms:-0}" ">" 0.001 || fail "the packaged game made no sound (RMS ${rms:-none})"
 echo "ok: played from the package, sound RMS $rms"
 
 # The package's autopkgtest (debian/tests/play) against the unpacked package,

@@ -182,6 +182,9 @@ template <typename F> static bool within(F ok)
 // RIGHT pressed in one wait after another, each at another moment of it (the
 // presses and the retrace keep no step). The first ball steps one pixel a
 // frame and counts the frames; the others stand still, far from the hero.
+// Each press is judged by counts, not by when the test looks again: on a busy
+// machine a frame or more may go by first, and the hero, held on, must have
+// moved 3 pixels in each of them, the first one too.
 static int keyinwait()
 {
     initgame();
@@ -195,7 +198,7 @@ static int keyinwait()
     redraw();
     int ontime = 0, late = 0, other = 0;
     std::thread player([&] {
-        for (int tries = 0; ontime + late + other < 24 && tries < 200; tries++) {
+        for (int tries = 0; ontime + late + other < 24 && tries < 600; tries++) {
             std::this_thread::sleep_for(std::chrono::microseconds(tries * 1700 % 14000));
             if (!within(asleep))
                 break;
@@ -205,7 +208,7 @@ static int keyinwait()
             bool inwait = asleep() && b1.x == frame;
             if (inwait && within([&] { return b1.x != frame && asleep(); })) {
                 int moved = Gob.x - x, frames = abs(b1.x - frame);
-                (frames == 1 && moved == 3 ? ontime : frames == 1 && moved == 0 ? late : other)++;
+                (moved == 3 * frames ? ontime : moved == 3 * (frames - 1) ? late : other)++;
                 if (frames != 1 || (moved != 3 && moved != 0))
                     printf("a press: %d frames, the hero %d pixels on\n", frames, moved);
             }
@@ -222,7 +225,7 @@ static int keyinwait()
     printf("%d presses in a wait: %d moved the hero in the next frame, %d a frame late, %d otherwise\n",
            ontime + late + other, ontime, late, other);
     check(ontime + late + other == 24, "24 presses, each while the game waits");
-    check(late == 0 && other == 0, "each moves the hero 3 pixels in the next frame");
+    check(late == 0 && other == 0, "each moves the hero 3 pixels in the next frame, and in each after it");
     return failed;
 }
 

@@ -46,7 +46,7 @@ stats=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$XRUN_CAPTURE" -n trim 0 "$sec
 rms=$(awk '/^RMS lev dB/ { print $4 }' <<<"$stats")
 peak=$(awk '/^Pk lev dB/ { print $4 }' <<<"$stats")
 echo "$case: first $seconds s: RMS $rms dBFS, peak $peak dBFS"
-loud() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v != "-inf" && v + 0 > t) }'; }
+loud() { [ "$1" != -inf ] && within "$1" ">" "$2"; }
 case $case in
   song) loud "$rms" -40 || fail "the song is not heard (RMS $rms dBFS)" ;;
   silent|nopats) ! loud "$peak" -60 || fail "sound where only silence was expected (peak $peak dBFS)" ;;

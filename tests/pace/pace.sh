@@ -22,15 +22,27 @@ case_=${1:?usage: pace.sh CASE}
 . "$(dirname "$0")/../harness/lib.sh"
 case_name="pace $case_"
 onfail() { echo "--- the game's output:"; cat "$XRUN_DIR/out" "$XRUN_DIR/err" 2>/dev/null; }
-# within A OP B: awk's comparison of two numbers or sums of them.
-within() { awk "BEGIN { exit !(($1) $2 ($3)) }"; }
 
-# Frames never shown may be 1% of the vblanks, and 3 more; vblanks with no new
-# frame 5%. A game woken late on a busy machine misses a vblank now and then:
-# beside stress-ng --cpu 15 it missed 0.7-3.2% of them, and drew never more
-# than one frame too many in 600 vblanks.
+# Frames never shown may be 1% of the vblanks, and 3 more: beside stress-ng
+# --cpu 15 the game drew never more than two frames too many in 600 vblanks.
+# A game woken late on a busy machine misses a vblank now and then, and so does
+# the plain client (steady.cpp) counted beside it over the same seconds: the
+# game's vblanks with no new frame may be twice the client's, and 3% and 5
+# more. At load 20-45 the game missed 5-80 in 600 vblanks (or 300), the client
+# 1-57, the game at most 2.2 times the client's and 14, or the client's and 10.
 mostunseen() { echo $((V / 100 + 3)); }
-mostidle() { echo $((V / 20)); }
+mostidle() { echo $((2 * SI + V * 3 / 100 + 5)); }
+
+# steady: starts the plain client that draws one frame a vblank (steady.cpp)
+# in a window of its own; pace then counts it too, over the same seconds.
+steady() {
+  "$STEADY" > "$XRUN_DIR/steady" &
+  steadypid=$!
+  local _
+  for _ in $(seq 100); do [ -s "$XRUN_DIR/steady" ] && break; sleep 0.05; done
+  steadywin=$(cat "$XRUN_DIR/steady")
+  [ -n "$steadywin" ] || fail "the plain client drew no window"
+}
 
 # play [VAR=VALUE...]: starts the game, with the seed under which no ball
 # reaches the hero for 25 s and the environment given, and waits until it
@@ -45,12 +57,23 @@ play() {
 }
 
 # pace SECS: counts over SECS; sets V (vblanks), F (frames), U (frames never
-# shown) and I (vblanks with no new frame).
+# shown) and I (vblanks with no new frame); with the plain client started,
+# SF and SI, its frames and its vblanks with no new frame over the same
+# seconds.
 pace() {
-  local out
+  local out counter=
+  if [ -n "${steadywin:-}" ]; then
+    "$TOOL" pace "$steadywin" "$1" > "$XRUN_DIR/steady.pace" &
+    counter=$!
+  fi
   out=$("$TOOL" pace "$win" "$1")
   echo "  over $1 s: $out"
   read -r _ V _ F _ U _ I <<< "$out"
+  if [ -n "$counter" ]; then
+    wait "$counter"
+    echo "  the plain client: $(cat "$XRUN_DIR/steady.pace")"
+    read -r _ _ _ SF _ _ _ SI < "$XRUN_DIR/steady.pace"
+  fi
 }
 
 # ends SECS: whether the game ends within SECS of ESC pressed.
@@ -64,13 +87,17 @@ ends() {
   return 1
 }
 
-quit() { quitgame "$pid" "$wid" >/dev/null; }
+quit() {
+  quitgame "$pid" "$wid" >/dev/null
+  [ -z "${steadypid:-}" ] || { kill "$steadypid"; wait "$steadypid"; } 2>/dev/null
+}
 
 case_onepervblank() {
+  steady
   play
   pace 10
   check "frames never shown: $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
-  check "vblanks with no new frame: $I, at most $(mostidle)" within "$I" "<=" "$(mostidle)"
+  check "vblanks with no new frame: $I (the plain client's $SI), at most $(mostidle)" within "$I" "<=" "$(mostidle)"
   quit
 }
 
@@ -93,19 +120,23 @@ case_late() {
 }
 
 case_withheld() {
+  steady
   PRELOAD=$DOUBLE play GOBBLEDOT_WITHHOLD="$XRUN_DIR/withhold"
   touch "$XRUN_DIR/withhold"
   sleep 0.5
   echo "vblanks withheld:"
   pace 1.5
-  # The library's 70 ticks a second against the display's 60.
-  check "the game plays on at the library's tick: $F frames in $V vblanks" within "$F" ">=" "$V * 1.08"
+  # The library's 70 ticks a second against the display's 60, at which the
+  # plain client draws over the same seconds: at load 20-45 the game drew
+  # 1.14-1.27 times the client's frames.
+  check "the game plays on at the library's tick: $F frames to the plain client's $SF in $V vblanks" \
+    within "$F" ">=" "$SF * 1.08"
   rm "$XRUN_DIR/withhold"
   sleep 0.5
   echo "vblanks answered again:"
   pace 5
   check "back on the vblank: frames never shown $U, at most $(mostunseen)" within "$U" "<=" "$(mostunseen)"
-  check "vblanks with no new frame: $I, at most $(mostidle)" within "$I" "<=" "$(mostidle)"
+  check "vblanks with no new frame: $I (the plain client's $SI), at most $(mostidle)" within "$I" "<=" "$(mostidle)"
   quit
 }
 
@@ -148,8 +179,8 @@ case_lagging() {
 case_nopresent() {
   PRELOAD=$DOUBLE play GOBBLEDOT_NOPRESENT=1
   pace 5
-  check "the library's tick: $F frames in $V vblanks, 70 to 60" \
-    within "$F" ">=" "$V * 1.08" && check "and no faster" within "$F" "<=" "$V * 1.25"
+  check "the library's tick: $F frames in $V vblanks, 70 to 60" within "$F" ">=" "$V * 1.08"
+  check "and no faster" within "$F" "<=" "$V * 1.25"
   quit
 }
 

@@ -25,19 +25,13 @@ convert "$work/first.png" -depth 8 "ppm:$work/first.ppm"
 convert "$top/screenshot.png" -depth 8 "ppm:$work/readme.ppm"
 cp "$top/screenshot.png" "$work/readme.png"
 
-atleast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 >= b + 0) }'; }
 # count BMP: how many places the sprite shows whole.
 count() { "$TOOL" find "$work/first.ppm" "$data/$1" | awk '$3 >= 0.99' | wc -l; }
 
 check "a second run gives the same bytes" cmp -s "$work/first.png" "$work/again.png"
-check "the background is white" atleast "$("$TOOL" white "$work/first.ppm")" 0.9
-# scoreis TEXT: every pixel of TEXT at 0,0 is black, and next to none of the rest of its box.
-scoreis() {
-  set -- $("$TOOL" text "$work/first.ppm" 0 0 "$1")
-  atleast "$2" 0.99 && atleast 0.01 "$4"
-}
-check "the score line says Score: 0    Lives: 1, and nothing else stands in it" scoreis "Score: 0    Lives: 1"
-check "the hero stands whole at 320,240" atleast "$("$TOOL" sprite "$work/first.ppm" "$data/gobbledot.bmp" 320 240)" 0.99
+check "the background is white" within "$("$TOOL" white "$work/first.ppm")" ">=" 0.9
+check "the score line says Score: 0    Lives: 1, and nothing else stands in it" scoreis "$work/first.ppm" 0 1
+check "the hero stands whole at 320,240" within "$("$TOOL" sprite "$work/first.ppm" "$data/gobbledot.bmp" 320 240)" ">=" 0.99
 check "four balls show whole" [ "$(count ball.bmp)" = 4 ]
 check "the flower shows whole" [ "$(count flower.bmp)" = 1 ]
 check "the heart shows whole" [ "$(count heart.bmp)" = 1 ]

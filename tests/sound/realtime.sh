@@ -82,31 +82,30 @@ echo "$line"
 [ -n "${SOUND_FIGURES:-}" ] && echo "$line" >> "$SOUND_FIGURES"
 
 fig() { sed -n "s/.*\\<$1=\\([^ ]*\\).*/\\1/p" <<<"$figures"; }
-above() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v + 0 > t + 0) }'; }
 [ -n "$(fig ref_lost_ms)" ] || fail "nothing to judge by: $figures"
 # What the game may lose: what the reference lost in the same run, and a little.
 margin=40
 allowed=$(awk -v r="$(fig ref_lost_ms)" -v m="$margin" 'BEGIN { print r + m }')
-! above "$(fig ref_lost_ms)" 1000 ||
+! within "$(fig ref_lost_ms)" ">" 1000 ||
   fail "the reference lost $(fig ref_lost_ms) ms: every client of the server held up too long to judge the game"
 case $case in
   song|loaded|stall)
-    above "$(fig seconds)" 20 || fail "only $(fig seconds) s of sound recorded"
-    above "$(fig quietest_db)" -40 || fail "a second of the song not heard ($(fig quietest_db) dBFS)" ;;
+    within "$(fig seconds)" ">" 20 || fail "only $(fig seconds) s of sound recorded"
+    within "$(fig quietest_db)" ">" -40 || fail "a second of the song not heard ($(fig quietest_db) dBFS)" ;;
 esac
 case $case in
   song|loaded)
-    ! above "$(fig lost_ms)" "$allowed" ||
+    ! within "$(fig lost_ms)" ">" "$allowed" ||
       fail "$(fig lost_ms) ms of the song lost in silent runs over 30 ms, the longest $(fig longest_ms) ms; the reference lost $(fig ref_lost_ms) ms"
-    ! above "$underrun_ms" "$allowed" ||
+    ! within "$underrun_ms" ">" "$allowed" ||
       fail "the server reports $underrun_ms ms of underruns of the game's stream over 30 ms ($underruns); the reference lost $(fig ref_lost_ms) ms"
     [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples" ;;
   stall)
-    ! above "$(fig resumed_own_ms)" 150 ||
+    ! within "$(fig resumed_own_ms)" ">" 150 ||
       fail "the sound came back $(fig resumed_ms) ms after a continue, $(fig resumed_own_ms) ms more than the reference lost then" ;;
   effects)
     heard=$(fig effects)
-    above "${heard#*/}" 2 || fail "too few effects to judge ($heard)"
+    within "${heard#*/}" ">" 2 || fail "too few effects to judge ($heard)"
     [ "${heard%/*}" = "${heard#*/}" ] || fail "effects not heard: $heard heard" ;;
   *) fail "unknown case" ;;
 esac

@@ -125,6 +125,47 @@ case_arrow() {
   quit
 }
 
+# over SHOT: the game-over lines stand in the shot: black in their two boxes
+# (their glyphs have 250 and 770 black pixels; a sprite crossing a box has far
+# fewer than that in eight rows).
+over() {
+  [ "$(count "$1" 0,0,0 80x8+270+240)" -ge 200 ] && [ "$(count "$1" 0,0,0 344x8+130+260)" -ge 600 ]
+}
+
+# The still game-over screen waits for a key rather than spinning: over 3 s
+# there the game may take a quarter of the CPU that a busy loop beside it
+# gets over the same seconds, in clock ticks (it took 6%; a screen that tests
+# its keys without a wait took 107%).
+case_overwaits() {
+  start
+  play
+  local i keys=(Right Down Left Up) spin g0 s0 g1 s1
+  # Round and round the field until a ball takes the only life.
+  for ((i = 0; i < 120; i++)); do
+    xdotool keydown "${keys[i / 4 % 4]}"
+    sleep 0.25
+    xdotool keyup "${keys[i / 4 % 4]}"
+    shot now
+    over now && break
+  done
+  over now || fail "no game over in 30 s"
+  sleep 1
+  bash -c 'while :; do :; done' &
+  spin=$!
+  read -r g0 s0 <<< "$(ticks "$pid" "$spin")"
+  sleep 3
+  read -r g1 s1 <<< "$(ticks "$pid" "$spin")"
+  kill "$spin"
+  check "the game-over screen waits: the game's CPU $((g1 - g0)), at most a quarter of a busy loop's $((s1 - s0))" \
+    within "$((g1 - g0))" "<=" "$((s1 - s0)) / 4"
+  quit
+}
+# ticks PID...: the CPU time each has taken so far, in clock ticks.
+ticks() {
+  local p
+  for p; do awk '{ printf "%d ", $14 + $15 }' "/proc/$p/stat"; done
+}
+
 # wtrace TEXT: TEXT as Wine's trace writes it: a backslash as two, a letter
 # beyond ASCII as \ and its four hex digits of UTF-16.
 wtrace() {
@@ -212,9 +253,9 @@ case_sound() {
   echo "heard: $figures"
   quit
   check "nothing is heard while the welcome box is up (RMS $sound_box_rms)" \
-    awk -v l="$sound_box_rms" 'BEGIN { exit !(l < 0.0005) }'
+    within "$sound_box_rms" "<" 0.0005
   check "the game's effects are heard (RMS $sound_effects_rms)" \
-    awk -v l="$sound_effects_rms" 'BEGIN { exit !(l > 0.005) }'
+    within "$sound_effects_rms" ">" 0.005
   check "the song is heard while idle between the effects ($sound_song of $sound_idle quarter seconds, RMS $sound_song_rms)" \
     awk -v n="$sound_idle" -v s="$sound_song" 'BEGIN { exit !(n >= 8 && s >= 0.9 * n) }' ||
     sed 's/^/fluidsynth: /' "$WORK/fluidsynth.log"
