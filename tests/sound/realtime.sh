@@ -29,7 +29,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/server.sh"
 server=$1 case=$2
 dir=$XRUN_DIR/$server
-seconds=22
+seconds=${SOUND_SECONDS:-22}
 case_name="$server $case"
 onfail() { [ -n "${srv_dir:-}" ] && tail -n 5 "$srv_dir"/*.log; }
 trap 'stopserver; [ -n "${hog:-}" ] && kill "$hog" 2>/dev/null' EXIT
@@ -38,15 +38,16 @@ startserver "$server" "$dir" || fail "the server did not start"
 data=$GOBBLEDOT_DATA
 if [ "$case" = effects ]; then data=$XRUN_DIR/data; silentdata "$data"; fi
 record "$dir/rec.raw" "$dir/rec.times"
-reference "$dir/ref.raw" "$dir/ref.times"
-hog=
-if [ "$case" = loaded ]; then
-  stress-ng --cpu "$(nproc)" --timeout $((seconds + 20))s --quiet &
+reference "$dir/ref.raw" "$dir/ref.times" "$dir/ref.writes"
+hog= hogs=${SOUND_HOGS:-0}
+[ "$case" = loaded ] && hogs=${SOUND_HOGS:-$(nproc)}
+if [ "$hogs" -gt 0 ]; then
+  stress-ng --cpu "$hogs" --timeout $((seconds + 20))s --quiet &
   hog=$!
 fi
 
 # No ball reaches the hero for over 21 s under the quiet seed; balls meet often.
-spawn "$data" env LD_PRELOAD="$FIXEDTIME:$SOUNDLOG" GOBBLEDOT_TIME="$quiet_seed" GOBBLEDOT_SOUNDLOG="$dir/effects.log" "$GAME"
+spawn "$data" env LD_PRELOAD="$FIXEDTIME:$SOUNDLOG" GOBBLEDOT_TIME="$quiet_seed" GOBBLEDOT_SOUNDLOG="$dir/effects.log" GOBBLEDOT_WRITELOG="$dir/writes.log" "$GAME"
 wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "no window"; }
 start=$(date +%s.%N)
 # The share of the machine's CPU time its host took for others (steal): a
@@ -73,7 +74,8 @@ stopserver
 [ -n "$hog" ] && { kill "$hog" 2>/dev/null; wait "$hog" 2>/dev/null; hog=; }
 [ "$status" = 0 ] || fail "the game ended with status $status"
 
-args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log" --reference "$dir/ref.raw" "$dir/ref.times")
+args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log" --writes "$dir/writes.log"
+      --reference "$dir/ref.raw" "$dir/ref.times" --reference-writes "$dir/ref.writes")
 [ "$case" = stall ] && args+=(--resumed "$dir/resumed.log")
 figures=$(python3 "$here/measure.py" "${args[@]}") || fail "could not measure the recording"
 read -r underruns underrun_ms <<<"$(underruns 30)"
@@ -91,7 +93,7 @@ allowed=$(awk -v r="$(fig ref_lost_ms)" -v m="$margin" 'BEGIN { print r + m }')
   fail "the reference lost $(fig ref_lost_ms) ms: every client of the server held up too long to judge the game"
 case $case in
   song|loaded|stall)
-    above "$(fig seconds)" 20 || fail "only $(fig seconds) s of sound recorded"
+    above "$(fig seconds)" $((seconds - 2)) || fail "only $(fig seconds) s of sound recorded"
     above "$(fig quietest_db)" -40 || fail "a second of the song not heard ($(fig quietest_db) dBFS)" ;;
 esac
 case $case in
