@@ -73,7 +73,7 @@ static BITMAP *needbitmap(const char *file)
 static void soundsettings()
 {
     static char cfg[1400];
-    static const char *const fixed[][2] = {
+    static const char *const defaults[][2] = {
         {"alsa_fragsize", "1024"}, {"alsa_numfrags", "4"},
         {"digi_volume", "92"},
     };
@@ -82,7 +82,7 @@ static void soundsettings()
     workfolder(dir, sizeof dir);
     if (access("patches.cfg", R_OK) == 0 && dir[0])
         len += snprintf(cfg + len, sizeof cfg - len, "patches = %s/patches.cfg\n", dir);
-    for (const auto &kv : fixed)
+    for (const auto &kv : defaults)
         if (!get_config_string("sound", kv[0], NULL) && len < (int)sizeof cfg)
             len += snprintf(cfg + len, sizeof cfg - len, "%s = %s\n", kv[0], kv[1]);
     if (len > 0 && len < (int)sizeof cfg)
@@ -130,9 +130,37 @@ void setup()
     clear_bitmap(screen);
 }
 
+// A stream closed mid-wave ends in a step, heard as a click (PulseAudio drops
+// what is queued at once). So the sound fades out first, and the library
+// mixes silence through its whole queue, and a fragment or two more, before
+// it closes. The library's mixer takes a voice's volume once a fragment (a
+// ramp of its own would fall in one step), so the fade lowers the master
+// volume, the song's new notes with it, a fragment at a time along a curve
+// that falls by a tenth at most and ever less towards silence: each step is a
+// small part of the wave, the last ones tiny. The song stops once silent:
+// sooner, it would cut its notes off.
+static void fadeout()
+{
+    if (!digi_driver || digi_driver->id == DIGI_NONE)
+        return;
+    const int steps = 20;
+    int volume, rate = get_mixer_frequency() > 0 ? get_mixer_frequency() : 44100;
+    int fragms = (digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate + 1;
+    get_volume(&volume, NULL);
+    if (volume < 0)
+        volume = 255;
+    for (int step = steps - 1; step >= 0; step--) {
+        set_volume(volume * step * step / (steps * steps), -1);
+        rest(fragms);
+    }
+    midi_pause();
+    rest((get_config_int("sound", "alsa_numfrags", 5) + 2) * fragms);
+}
+
 void shutdown()
 {
     stopretrace();
+    fadeout();
     allegro_exit();
 }
 
