@@ -6,8 +6,14 @@
 #            no more of it lost than the reference lost, plus 40 ms: neither
 #            in silent runs over 30 ms (the song itself never rests that long)
 #            nor in underruns of the game's stream over 30 ms in the server's
-#            log (PulseAudio's);
-#   loaded   the same while every core runs a CPU hog at normal priority;
+#            log (PulseAudio's); no silent run over 30 ms that the reference
+#            does not share; and at quit the song ends without a click: the
+#            largest step from one sample to the next in its last millisecond,
+#            into the silence after it, is at most 256 (a wave cut off
+#            at the song's level steps by 600-2500; faded out, by 20-60);
+#   loaded   the same, the game's silent runs alone left to the figures,
+#            while every core runs a CPU hog at normal priority (or SOUND_HOGS
+#            of them);
 #   stall    the game stopped for 300 ms three times (SIGSTOP, SIGCONT): its
 #            sound is back within 150 ms of each continue, not counting what
 #            the reference lost in the meantime.
@@ -19,15 +25,24 @@
 #            still fails. A reference that lost over a second tells that the
 #            run cannot judge the game, and fails it;
 #   effects  the song silent (no patch list): every effect started in silence
-#            is heard.
+#            is heard, and soon: the median delay from play_sample to its sound
+#            is at most 70 ms (PulseAudio) or 55 ms (PipeWire) more than the
+#            reference client's own delay from a write to its sound in the
+#            same run, which its 70 ms buffer and the machine's speed set
+#            (the README's grid: the game's four fragments of 1024 frames came
+#            39-62 and 10-48 ms after the reference; the library's own five
+#            come about 23 ms later still).
 # Environment: GAME, GOBBLEDOT_DATA (the assets with the build's patch list),
 # FIXEDTIME, SOUNDLOG (soundlog.cpp), STAMP (stamp.cpp), PIPEWIRE_ALSA. With
-# SOUND_FIGURES=FILE the figures are also appended there.
+# SOUND_FIGURES=FILE the figures are also appended there; SOUND_SECONDS, the
+# seconds of play (22; the stall case needs them all).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/lib.sh"
 . "$here/../harness/server.sh"
 server=$1 case=$2
+end_step=256 delay_over=70
+[ "$server" = pipewire ] && delay_over=55
 dir=$XRUN_DIR/$server
 seconds=${SOUND_SECONDS:-22}
 case_name="$server $case"
@@ -102,14 +117,21 @@ case $case in
       fail "$(fig lost_ms) ms of the song lost in silent runs over 30 ms, the longest $(fig longest_ms) ms; the reference lost $(fig ref_lost_ms) ms"
     ! above "$underrun_ms" "$allowed" ||
       fail "the server reports $underrun_ms ms of underruns of the game's stream over 30 ms ($underruns); the reference lost $(fig ref_lost_ms) ms"
-    [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples" ;;
+    [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples"
+    [ "$case" = loaded ] || [ "$(fig gaps)" = 0 ] ||
+      fail "$(fig gaps) silent runs over 30 ms that the reference did not share, the longest $(fig longest_ms) ms"
+    ! above "$(fig end_step)" "$end_step" ||
+      fail "a click at quit: the sound ends in a step of $(fig end_step), more than $end_step" ;;
   stall)
     ! above "$(fig resumed_own_ms)" 150 ||
       fail "the sound came back $(fig resumed_ms) ms after a continue, $(fig resumed_own_ms) ms more than the reference lost then" ;;
   effects)
     heard=$(fig effects)
     above "${heard#*/}" 2 || fail "too few effects to judge ($heard)"
-    [ "${heard%/*}" = "${heard#*/}" ] || fail "effects not heard: $heard heard" ;;
+    [ "${heard%/*}" = "${heard#*/}" ] || fail "effects not heard: $heard heard"
+    [ "$(fig ref_latency_ms)" != none ] || fail "no delay of the reference client to judge by: $figures"
+    ! above "$(fig latency_ms)" "$(awk -v r="$(fig ref_latency_ms)" -v d="$delay_over" 'BEGIN { print r + d }')" ||
+      fail "effects heard $(fig latency_ms) ms after play_sample (median), more than $delay_over ms beyond the reference client's own $(fig ref_latency_ms) ms" ;;
   *) fail "unknown case" ;;
 esac
 finish
