@@ -19,7 +19,8 @@
 #                     (so that the machine is busy for as short a time as can be);
 #            pinned:N each run with its servers, its reference and 2N busy
 #                     loops pinned to two cores of its own (taskset),
-#                     GOBBLEDOT_PAIRS runs at once (default 4);
+#                     GOBBLEDOT_PAIRS runs at once (default 4, on cores 0 to
+#                     7);
 #            default whole:1.
 # The quiet scenes of a round run side by side, eight at a time, the loaded
 # ones after. Then, per build, setting, server and scene, a table of the
@@ -118,17 +119,14 @@ for round in $(seq "$runs"); do
         wait $(jobs -p | grep -vx "$hogs")
         kill "$hogs"; wait "$hogs"; hogs= ;;
       pinned:*)
-        free=($(seq 0 $((pairs - 1))))
-        declare -A pairof=()
+        # In batches of GOBBLEDOT_PAIRS runs, each on a pair of cores of its own.
+        p=0
         for server in pulse pipewire; do
           for setting in "${order[@]}"; do
             for who in "${!games[@]}"; do
-              while [ ${#free[@]} = 0 ]; do
-                wait -n -p done; free+=("${pairof[$done]}"); unset "pairof[$done]"
-              done
-              p=${free[0]} free=("${free[@]:1}")
               scene "$who" "$setting" "$server" "loaded-pinned$per" "$round" "$((2 * p)),$((2 * p + 1))" &
-              pairof[$!]=$p
+              p=$(((p + 1) % pairs))
+              [ "$p" = 0 ] && wait
             done
           done
         done

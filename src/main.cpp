@@ -62,12 +62,13 @@ static BITMAP *needbitmap(const char *file)
 // absolute path. A "patches.cfg" beside the assets (the build writes one for
 // freepats) names it; without one the song stays silent.
 //   Four fragments of 1024 frames rather than the library's five: an effect is
-// heard sooner (93 ms of sound queued, not 116), the soonest of the settings
-// measured whose sound broke up no more often than a plain client's of the
-// same server on a machine with every core busy (the table in the README).
-// Four fragments of 768 (70 ms) were heard 20-40 ms sooner still, but broke
-// up under PulseAudio with two busy loops a core, where the plain client
-// played through.
+// heard sooner (93 ms of sound queued, not 116). Of the settings measured
+// beside a plain client of the same server, with every core busy and on two
+// cores of its own (the table in the README), it fell silent where the plain
+// client played on least often. Shorter ones (four or three of 768, down to
+// four of 512) were heard 20-56 ms sooner but broke up more often: the
+// library's thread writes at most one fragment a pass, so a short fragment
+// makes up little of a late wake.
 //   Headroom: the song and all four effects at once stay below full scale
 // (the song alone peaks near it at full volume).
 static void soundsettings()

@@ -10,7 +10,8 @@
 #            does not share; and at quit the song ends without a click: the
 #            largest step from one sample to the next in its last millisecond,
 #            into the silence after it, is at most 256 (a wave cut off
-#            at the song's level steps by 600-2500; faded out, by 20-60);
+#            at the song's level stepped by 350-4600 in 20 runs; faded out,
+#            by 13-111);
 #   loaded   the same, the game's silent runs alone left to the figures,
 #            while every core runs a CPU hog at normal priority (or SOUND_HOGS
 #            of them);
