@@ -74,25 +74,26 @@ static BITMAP *needbitmap(const char *file)
 // working folder: the library holds the list's path in 1024 bytes, which a
 // folder's whole name may pass. Without one the song stays silent.
 //   Four fragments of 1024 frames rather than the library's five: an effect is
-// heard sooner (93 ms of sound queued, not 116), the soonest of the settings
-// measured whose sound broke up no more often than a plain client's of the
-// same server on a machine with every core busy (the table in the README).
-// Four fragments of 768 (70 ms) were heard 20-40 ms sooner still, but broke
-// up under PulseAudio with two busy loops a core, where the plain client
-// played through.
+// heard sooner (93 ms of sound queued, not 116). Of the settings measured
+// beside a plain client of the same server, with every core busy and on two
+// cores of its own (the table in the README), it fell silent where the plain
+// client played on least often. Shorter ones (four or three of 768, down to
+// four of 512) were heard 20-56 ms sooner but broke up more often: the
+// library's thread writes at most one fragment a pass, so a short fragment
+// makes up little of a late wake.
 //   Headroom: the song and all four effects at once stay below full scale
 // (the song alone peaks near it at full volume).
 static void soundsettings()
 {
     static char cfg[1400];
-    static const char *const fixed[][2] = {
+    static const char *const defaults[][2] = {
         {"alsa_fragsize", "1024"}, {"alsa_numfrags", "4"},
         {"digi_volume", "92"},
     };
     int len = snprintf(cfg, sizeof cfg, "[sound]\n");
     if (access("patches.cfg", R_OK) == 0)
         len += snprintf(cfg + len, sizeof cfg - len, "patches = ./patches.cfg\n");
-    for (const auto &kv : fixed)
+    for (const auto &kv : defaults)
         if (!get_config_string("sound", kv[0], NULL) && len < (int)sizeof cfg)
             len += snprintf(cfg + len, sizeof cfg - len, "%s = %s\n", kv[0], kv[1]);
     if (len > 0 && len < (int)sizeof cfg)
@@ -141,9 +142,37 @@ void setup()
     clear_bitmap(screen);
 }
 
+// A stream closed mid-wave ends in a step, heard as a click (PulseAudio drops
+// what is queued at once). So the sound fades out first, and the library
+// mixes silence through its whole queue, and a fragment or two more, before
+// it closes. The library's mixer takes a voice's volume once a fragment (a
+// ramp of its own would fall in one step), so the fade lowers the master
+// volume, the song's new notes with it, a fragment at a time along a curve
+// that falls by a tenth at most and ever less towards silence: each step is a
+// small part of the wave, the last ones tiny. The song stops once silent:
+// sooner, it would cut its notes off.
+static void fadeout()
+{
+    if (!digi_driver || digi_driver->id == DIGI_NONE)
+        return;
+    const int steps = 20;
+    int volume, rate = get_mixer_frequency() > 0 ? get_mixer_frequency() : 44100;
+    int fragms = (digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate + 1;
+    get_volume(&volume, NULL);
+    if (volume < 0)
+        volume = 255;
+    for (int step = steps - 1; step >= 0; step--) {
+        set_volume(volume * step * step / (steps * steps), -1);
+        rest(fragms);
+    }
+    midi_pause();
+    rest((get_config_int("sound", "alsa_numfrags", 5) + 2) * fragms);
+}
+
 void shutdown()
 {
     stopretrace();
+    fadeout();
     allegro_exit();
     endquit();
 }

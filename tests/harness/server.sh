@@ -6,11 +6,15 @@
 #   record RAW TIMES [SINK [ARGS...]]   records the null sink's output (or
 #       SINK's, or what the recorder's ARGS pick) as raw 44100 Hz stereo S16_LE
 #       into RAW, with the arrival time of each read in TIMES (stamp);
-#   reference RAW TIMES   plays a steady tone into a second null sink, from a
-#       client of the server's own at normal priority with 70 ms of
-#       buffer, and records that sink: a silence there at the moment of one in
-#       the game's recording is the machine's (every client held up at once),
-#       not the game's;
+#   reference RAW TIMES [WRITES]   plays a steady tone into a second null
+#       sink, from a client of the server's own at normal priority with 70 ms
+#       of buffer, and records that sink: a silence there at the moment of one
+#       in the game's recording is the machine's (every client held up at once),
+#       not the game's. The tone is louder for the first half of each second of
+#       the file, so that the moment each second begins can be found where it
+#       is heard; with WRITES (and SOUNDLOG, tests/sound/soundlog.cpp) the
+#       client's writes are logged there, so that its own delay from a write
+#       to the sound can be set beside the game's;
 #   stopserver   stops the recorder and the server;
 #   underruns MS   (pulse) the game's stream's underruns longer than MS, by the
 #       server's log: how many, and their milliseconds added up (one still
@@ -100,13 +104,17 @@ record() {
 
 reference() {
   record "$1" "$2" refsink
-  sox -n -r 44100 -c 2 -b 16 "$srv_dir/tone.wav" synth 60 sine 440 vol 0.25
+  # Half a second is 220 whole periods of 440 Hz: the steps keep the phase.
+  sox -n -r 44100 -c 2 -b 16 "$srv_dir/loud.wav" synth 0.5 sine 440 vol 0.25
+  sox -n -r 44100 -c 2 -b 16 "$srv_dir/soft.wav" synth 0.5 sine 440 vol 0.125
+  sox "$srv_dir/loud.wav" "$srv_dir/soft.wav" "$srv_dir/tone.wav" repeat 59
   local play
   case $srv_kind in
     pulse) play=(pacat -d refsink --latency-msec=70 --stream-name=reference) ;;
     # The game's own way to the server, its ALSA plugin, with the game's buffer.
     pipewire) play=(env PIPEWIRE_NODE=refsink aplay -q --buffer-time=69660 --period-time=17415) ;;
   esac
+  [ -n "${3:-}" ] && play=(env LD_PRELOAD="$SOUNDLOG" GOBBLEDOT_WRITELOG="$3" "${play[@]}")
   "${play[@]}" "$srv_dir/tone.wav" 2>>"$srv_dir/record.log" &
   rec_pids+=($!)
 }

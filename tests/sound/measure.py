@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""measure.py RAW TIMES [--effects LOG] [--resumed LOG] [--gap MS] [--reference RAW TIMES]
+"""measure.py RAW TIMES [--effects LOG] [--resumed LOG] [--gap MS] [--writes LOG]
+                [--reference RAW TIMES [--reference-writes LOG]]
 
 What a player heard in a recording of the sound server's output: RAW is raw
 44100 Hz stereo S16_LE, TIMES the arrival time of each read (stamp.cpp). Prints
@@ -32,7 +33,18 @@ NAME=VALUE figures on one line:
   resumed_own_ms
                 with --resumed and --reference: the same less what the
                 reference lost from that continue until the game's sound came
-                back, the longest such.
+                back, the longest such;
+  end_step      the largest step from one sample to the next in the last
+                millisecond of sound, into the silence after it: a sound cut
+                off mid-wave ends in a step of the wave's height (a click), one
+                faded out in a step near zero;
+  write_gap_ms  with --writes (the game's writes of sound, soundlog.cpp): the
+                longest time between two of them while it was heard;
+  ref_latency_ms, ref_latency_range_ms
+                with --reference-writes (the reference client's writes): the
+                median and range of the time from the write of each second's
+                loud half of the tone (server.sh) to its sound at the server,
+                the plain client's own delay, which its buffer sets.
 Runs before the first sound and after the last one are not counted. The time of
 a frame comes from the arrival times of the reads around it.
 """
@@ -125,6 +137,8 @@ def main():
     ap.add_argument("--resumed")
     ap.add_argument("--gap", type=float, default=30.0)
     ap.add_argument("--reference", nargs=2, metavar=("RAW", "TIMES"))
+    ap.add_argument("--writes")
+    ap.add_argument("--reference-writes")
     a = ap.parse_args()
 
     rec = recording(a.raw, a.times)
@@ -192,6 +206,46 @@ def main():
         out.append("effects=%d/%d" % (len(waits), quiet_calls))
         out.append("latency_ms=%s" % ("%.1f" % statistics.median(waits) if waits else "none"))
         out.append("latency_range_ms=%s" % ("%.1f-%.1f" % (min(waits), max(waits)) if waits else "none"))
+    # The last millisecond of sound and the step into the silence after it.
+    tail = [data[2 * i + c] for i in range(max(first, last - RATE // 1000), min(frames, last + 2))
+            for c in (0, 1)]
+    out.append("end_step=%d" % max((abs(tail[j + 2] - tail[j]) for j in range(len(tail) - 2)), default=0))
+    if a.writes:
+        # From the first sound to the last: not the start-up's.
+        times = [t for t in (int(line.split()[0]) for line in open(a.writes) if line.strip())
+                 if ns_at(first) <= t <= ns_at(last)]
+        out.append("write_gap_ms=%.1f" % (max((b - t for t, b in zip(times, times[1:])), default=0) / 1e6))
+    if a.reference and a.reference_writes:
+        # Frame k of the tone file was handed over by the write that took it.
+        writes = [tuple(int(v) for v in line.split()) for line in open(a.reference_writes) if line.strip()]
+        ends, handed, total = [], [], 0
+        for ns, n in writes:
+            total += n
+            ends.append(total)
+            handed.append(ns)
+        rdata, rframes, rframe_at = ref[0], ref[1], ref[2]
+        loud_at = lambda i: max(abs(rdata[2 * i]), abs(rdata[2 * i + 1])) > 0.1875 * 32768
+        delays = []
+        for k in range(RATE, total, RATE):
+            w = bisect.bisect_right(ends, k)
+            if w >= len(handed):
+                break
+            # The loud half begins where the tone first rises above halfway
+            # between its two heights after a soft stretch of 10 ms.
+            i = max(0, rframe_at(handed[w]))
+            end = min(rframes, i + RATE // 2)
+            soft = 0
+            while i < end:
+                if loud_at(i):
+                    if soft >= RATE // 100:
+                        delays.append(ms(i) - ms(max(0, rframe_at(handed[w]))))
+                        break
+                    soft = 0
+                else:
+                    soft += 1
+                i += 1
+        out.append("ref_latency_ms=%s" % ("%.1f" % statistics.median(delays) if delays else "none"))
+        out.append("ref_latency_range_ms=%s" % ("%.1f-%.1f" % (min(delays), max(delays)) if delays else "none"))
     if a.resumed:
         worst = own = 0.0
         for line in open(a.resumed):

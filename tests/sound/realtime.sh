@@ -6,8 +6,15 @@
 #            no more of it lost than the reference lost, plus 40 ms: neither
 #            in silent runs over 30 ms (the song itself never rests that long)
 #            nor in underruns of the game's stream over 30 ms in the server's
-#            log (PulseAudio's);
-#   loaded   the same while every core runs a CPU hog at normal priority;
+#            log (PulseAudio's); no silent run over 30 ms that the reference
+#            does not share; and at quit the song ends without a click: the
+#            largest step from one sample to the next in its last millisecond,
+#            into the silence after it, is at most 256 (a wave cut off
+#            at the song's level stepped by 350-4600 in 20 runs; faded out,
+#            by 13-111);
+#   loaded   the same, the game's silent runs alone left to the figures,
+#            while every core runs a CPU hog at normal priority (or SOUND_HOGS
+#            of them);
 #   stall    the game stopped for 300 ms three times (SIGSTOP, SIGCONT): its
 #            sound is back within 150 ms of each continue, not counting what
 #            the reference lost in the meantime.
@@ -19,17 +26,26 @@
 #            still fails. A reference that lost over a second tells that the
 #            run cannot judge the game, and fails it;
 #   effects  the song silent (no patch list): every effect started in silence
-#            is heard.
+#            is heard, and soon: the median delay from play_sample to its sound
+#            is at most 70 ms (PulseAudio) or 55 ms (PipeWire) more than the
+#            reference client's own delay from a write to its sound in the
+#            same run, which its 70 ms buffer and the machine's speed set
+#            (the README's grid: the game's four fragments of 1024 frames came
+#            39-62 and 10-48 ms after the reference; the library's own five
+#            come about 23 ms later still).
 # Environment: GAME, GOBBLEDOT_DATA (the assets with the build's patch list),
 # FIXEDTIME, SOUNDLOG (soundlog.cpp), STAMP (stamp.cpp), PIPEWIRE_ALSA. With
-# SOUND_FIGURES=FILE the figures are also appended there.
+# SOUND_FIGURES=FILE the figures are also appended there; SOUND_SECONDS, the
+# seconds of play (22; the stall case needs them all).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/lib.sh"
 . "$here/../harness/server.sh"
 server=$1 case=$2
+end_step=256 delay_over=70
+[ "$server" = pipewire ] && delay_over=55
 dir=$XRUN_DIR/$server
-seconds=22
+seconds=${SOUND_SECONDS:-22}
 case_name="$server $case"
 onfail() { [ -n "${srv_dir:-}" ] && tail -n 5 "$srv_dir"/*.log; }
 trap 'stopserver; [ -n "${hog:-}" ] && kill "$hog" 2>/dev/null' EXIT
@@ -38,15 +54,16 @@ startserver "$server" "$dir" || fail "the server did not start"
 data=$GOBBLEDOT_DATA
 if [ "$case" = effects ]; then data=$XRUN_DIR/data; silentdata "$data"; fi
 record "$dir/rec.raw" "$dir/rec.times"
-reference "$dir/ref.raw" "$dir/ref.times"
-hog=
-if [ "$case" = loaded ]; then
-  stress-ng --cpu "$(nproc)" --timeout $((seconds + 20))s --quiet &
+reference "$dir/ref.raw" "$dir/ref.times" "$dir/ref.writes"
+hog= hogs=${SOUND_HOGS:-0}
+[ "$case" = loaded ] && hogs=${SOUND_HOGS:-$(nproc)}
+if [ "$hogs" -gt 0 ]; then
+  stress-ng --cpu "$hogs" --timeout $((seconds + 20))s --quiet &
   hog=$!
 fi
 
 # No ball reaches the hero for over 21 s under the quiet seed; balls meet often.
-spawn "$data" env LD_PRELOAD="$FIXEDTIME:$SOUNDLOG" GOBBLEDOT_TIME="$quiet_seed" GOBBLEDOT_SOUNDLOG="$dir/effects.log" "$GAME"
+spawn "$data" env LD_PRELOAD="$FIXEDTIME:$SOUNDLOG" GOBBLEDOT_TIME="$quiet_seed" GOBBLEDOT_SOUNDLOG="$dir/effects.log" GOBBLEDOT_WRITELOG="$dir/writes.log" "$GAME"
 wid=$(gamewindow "$pid") || { kill -9 "$pid" 2>/dev/null; cat "$XRUN_DIR/err" >&2; fail "no window"; }
 start=$(date +%s.%N)
 # The share of the machine's CPU time its host took for others (steal): a
@@ -73,7 +90,8 @@ stopserver
 [ -n "$hog" ] && { kill "$hog" 2>/dev/null; wait "$hog" 2>/dev/null; hog=; }
 [ "$status" = 0 ] || fail "the game ended with status $status"
 
-args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log" --reference "$dir/ref.raw" "$dir/ref.times")
+args=("$dir/rec.raw" "$dir/rec.times" --effects "$dir/effects.log" --writes "$dir/writes.log"
+      --reference "$dir/ref.raw" "$dir/ref.times" --reference-writes "$dir/ref.writes")
 [ "$case" = stall ] && args+=(--resumed "$dir/resumed.log")
 figures=$(python3 "$here/measure.py" "${args[@]}") || fail "could not measure the recording"
 read -r underruns underrun_ms <<<"$(underruns 30)"
@@ -90,7 +108,7 @@ allowed=$(awk -v r="$(fig ref_lost_ms)" -v m="$margin" 'BEGIN { print r + m }')
   fail "the reference lost $(fig ref_lost_ms) ms: every client of the server held up too long to judge the game"
 case $case in
   song|loaded|stall)
-    within "$(fig seconds)" ">" 20 || fail "only $(fig seconds) s of sound recorded"
+    within "$(fig seconds)" ">" $((seconds - 2)) || fail "only $(fig seconds) s of sound recorded"
     within "$(fig quietest_db)" ">" -40 || fail "a second of the song not heard ($(fig quietest_db) dBFS)" ;;
 esac
 case $case in
@@ -99,14 +117,21 @@ case $case in
       fail "$(fig lost_ms) ms of the song lost in silent runs over 30 ms, the longest $(fig longest_ms) ms; the reference lost $(fig ref_lost_ms) ms"
     ! within "$underrun_ms" ">" "$allowed" ||
       fail "the server reports $underrun_ms ms of underruns of the game's stream over 30 ms ($underruns); the reference lost $(fig ref_lost_ms) ms"
-    [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples" ;;
+    [ "$(fig clipped)" = 0 ] || fail "$(fig clipped) clipped samples"
+    [ "$case" = loaded ] || [ "$(fig gaps)" = 0 ] ||
+      fail "$(fig gaps) silent runs over 30 ms that the reference did not share, the longest $(fig longest_ms) ms"
+    ! within "$(fig end_step)" ">" "$end_step" ||
+      fail "a click at quit: the sound ends in a step of $(fig end_step), more than $end_step" ;;
   stall)
     ! within "$(fig resumed_own_ms)" ">" 150 ||
       fail "the sound came back $(fig resumed_ms) ms after a continue, $(fig resumed_own_ms) ms more than the reference lost then" ;;
   effects)
     heard=$(fig effects)
     within "${heard#*/}" ">" 2 || fail "too few effects to judge ($heard)"
-    [ "${heard%/*}" = "${heard#*/}" ] || fail "effects not heard: $heard heard" ;;
+    [ "${heard%/*}" = "${heard#*/}" ] || fail "effects not heard: $heard heard"
+    [ "$(fig ref_latency_ms)" != none ] || fail "no delay of the reference client to judge by: $figures"
+    ! within "$(fig latency_ms)" ">" "$(awk -v r="$(fig ref_latency_ms)" -v d="$delay_over" 'BEGIN { print r + d }')" ||
+      fail "effects heard $(fig latency_ms) ms after play_sample (median), more than $delay_over ms beyond the reference client's own $(fig ref_latency_ms) ms" ;;
   *) fail "unknown case" ;;
 esac
 finish
