@@ -28,7 +28,7 @@ add_custom_target(gobbledot_stage DEPENDS ${gobbledot_stage}/patches.cfg)
 add_dependencies(gobbledot gobbledot_stage)
 
 set(GOBBLEDOT_ASYNCIFY "" CACHE STRING "The functions Asyncify covers, comma-separated (empty: all)")
-set(gobbledot_webflags -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sINITIAL_MEMORY=67108864
+set(gobbledot_webflags -sASYNCIFY -sASYNCIFY_IMPORTS=[pageretrace] -sASYNCIFY_STACK_SIZE=65536 -sINITIAL_MEMORY=67108864
   -sEXIT_RUNTIME=1 -sEXPORTED_RUNTIME_METHODS=FS)
 if(GOBBLEDOT_ASYNCIFY)
   list(APPEND gobbledot_webflags "-sASYNCIFY_ONLY=[${GOBBLEDOT_ASYNCIFY}]")

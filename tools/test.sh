@@ -43,6 +43,13 @@ sanitized() (
     suite build-asan -L sanitized
 )
 windows() { "$top/tools/windows.sh" >/dev/null; }
+# The web page built, then played in chromium (tests/web/, node's test runner)
+# with the pinned puppeteer-core.
+web() {
+  "$top/tools/web.sh" >/dev/null &&
+    (cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) &&
+    (cd "$top/tests/web" && node --test)
+}
 
 stage deps "$top/tools/deps.sh" test
 stage build build
@@ -65,6 +72,7 @@ stage windows windows
 stage resources "$top/tests/download/resources.sh" "$top/build-win/game"
 stage reproducible "$top/tests/download/reproducible.sh"
 stage wine "$top/tests/wine/run" "$top/build-win/game"
+stage web web
 
 passed=0 failed=0
 echo

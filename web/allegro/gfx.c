@@ -95,9 +95,12 @@ EM_JS(void, pageunscreen, (void), {
    if (Module.webScreen) Module.webScreen.running = false;
 });
 
-/* Sleeps until the next animation frame: never two frames in one. */
-EM_ASYNC_JS(void, pageretrace, (void), {
-   await new Promise(function (resolve) { Module.webScreen.waiting = resolve; });
+/* Sleeps until the next animation frame: never two frames in one. The loop
+ * above wakes the game within the animation frame itself (Asyncify's wakeUp
+ * runs it on at once, where a promise would wait for the frame's end), so
+ * the frame it composes then is on the canvas in the same animation frame. */
+EM_JS(void, pageretrace, (void), {
+   Asyncify.handleSleep(function (wakeUp) { Module.webScreen.waiting = wakeUp; });
 });
 
 static BITMAP *web_init(int w, int h, int v_w, int v_h, int depth)
