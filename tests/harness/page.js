@@ -52,7 +52,7 @@ async function browser() {
 // and to fix, and nothing the game asks for.
 function hooks(clock, driven) {
   /* global window, performance, AudioNode, AudioDestinationNode, CanvasRenderingContext2D */
-  const t = (window.__test = { puts: [], frameid: 0, taps: [] });
+  const t = (window.__test = { puts: [], frameid: 0, taps: [], realnow: performance.now.bind(performance) });
   // Which animation frame each canvas update falls in.
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...a) {
@@ -87,9 +87,9 @@ function hooks(clock, driven) {
   performance.now = () => now;
   let queue = [];
   window.requestAnimationFrame = (cb) => { queue.push(cb); return queue.length; };
-  t.frames = (n) => {
+  t.frames = (n, ms) => {
     for (let i = 0; i < n; i++) {
-      now += 1000 / 60;
+      now += ms;
       t.frameid++;
       const q = queue;
       queue = [];
@@ -117,7 +117,9 @@ async function open(b, url, clock, driven = true) {
     dialogopen: () => page.$eval('dialog', (e) => e.open),
     // OK clicked as a player does; the game runs on to its first wait.
     ok: async () => { await page.click('#ok'); await sleep(100); },
-    frames: async (n) => { await page.evaluate((k) => window.__test.frames(k), n); },
+    // n animation frames, each ms later than the last (by default a 60th of a
+    // second; 0 holds the library's timers, and so the song, still).
+    frames: async (n, ms = 1000 / 60) => { await page.evaluate((k, m) => window.__test.frames(k, m), n, ms); },
     // The canvas's pixels as RGBA bytes, or a region of them.
     pixels: (x = 0, y = 0, w = 640, h = 480) => page.evaluate((x, y, w, h) =>
       Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, w, h).data), x, y, w, h),
@@ -130,7 +132,8 @@ async function open(b, url, clock, driven = true) {
     peak: async (ms) => page.evaluate(async (ms) => {
       const taps = window.__test.taps, buf = new Float32Array(2048);
       let peak = 0;
-      for (const end = performance.now() + ms; performance.now() < end;) {
+      const now = window.__test.realnow;
+      for (const end = now() + ms; now() < end;) {
         for (const a of taps) {
           a.getFloatTimeDomainData(buf);
           for (const v of buf) peak = Math.max(peak, Math.abs(v));
