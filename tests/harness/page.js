@@ -124,8 +124,11 @@ async function open(b, url, clock, driven = true) {
     pixels: (x = 0, y = 0, w = 640, h = 480) => page.evaluate((x, y, w, h) =>
       Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, w, h).data), x, y, w, h),
     // A digest of the whole canvas, for comparing frames.
-    shot: async () => require('node:crypto').createHash('sha1')
-      .update(Buffer.from(await game.pixels())).digest('hex'),
+    shot: () => page.evaluate(async () => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+      const sum = new Uint8Array(await crypto.subtle.digest('SHA-1', data));
+      return Array.from(sum, (v) => v.toString(16).padStart(2, '0')).join('');
+    }),
     down: async (k) => { await page.keyboard.down(k); await sleep(20); },
     up: async (k) => { await page.keyboard.up(k); await sleep(20); },
     // The loudest sample the page's audio output gave in the last ms.

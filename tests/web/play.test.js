@@ -171,3 +171,26 @@ test('a refused asset shows its reason in the dialog, then the game is over', as
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The same clock and the same keys give the same frames: the game replays.
+test('the same clock and keys give the same frames twice over', async () => {
+  const script = [['ArrowRight', 25], ['ArrowUp', 20], [null, 30], ['ArrowLeft', 40], ['ArrowDown', 25]];
+  async function play() {
+    const game = await open(b, site.url, facts.web_quiet_seed);
+    await game.ok();
+    const shots = [];
+    for (const [key, frames] of script) {
+      if (key) await game.down(key);
+      for (let i = 0; i < frames; i++) {
+        await game.frames(1);
+        shots.push(await game.shot());
+      }
+      if (key) await game.up(key);
+    }
+    await game.page.close();
+    return shots;
+  }
+  const first = await play(), second = await play();
+  assert.strictEqual(new Set(first).size, first.length, 'a frame that did not change');
+  assert.deepStrictEqual(second, first);
+});
