@@ -1,8 +1,7 @@
 // Gobbledot: what a web page needs of the game (platform.h). The library's
 // drivers for the page (web/allegro/) do the work: the message box is a
-// dialog of the page, the screen goes onto the canvas on each animation
-// frame, and the retrace wait is the library's vsync(), which sleeps until
-// the next animation frame, so gameloop() runs as it is.
+// dialog of the page and the screen goes onto the canvas on each animation
+// frame. The waits are in retrace_web.cpp.
 #include "gobbledot.h"
 
 #include <unistd.h>
@@ -15,30 +14,13 @@ void platformmessages() {}
 // A page has no window icons to set: the page's own icon stands.
 void platformwindow() {}
 
-// The retrace is the page's animation frame, always there.
-void startretrace() {}
-void stopretrace() {}
-
 // The frame is composed and copied, then the game sleeps until the next
-// animation frame, which puts what was copied onto the canvas first.
+// animation frame, which puts what was copied onto the canvas.
 void beforecopy() {}
 
 void aftercopy()
 {
     waitretrace();
-}
-
-void waitretrace()
-{
-    vsync();
-}
-
-// The game-over screen sleeps until a key goes down or up.
-void startkeywait() {}
-
-void waitkey()
-{
-    keyboard_driver->wait_for_input();
 }
 
 // What was drawn on the screen goes onto the canvas at the next animation

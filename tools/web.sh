@@ -3,6 +3,8 @@
 # DIR): the library's portable core from the distribution's source with the
 # project's drivers for the page (web/allegro/), then the game:
 #   build-web/game/page/   index.html, game.js, game.wasm, game.data
+#   build-web/tests/       the rule tests built for the same library, for node
+#                          (ctest --test-dir build-web/tests)
 # Serve that folder as it is:  (cd build-web/game/page && python3 -m http.server)
 # The library is built once; again only when its drivers or this script change.
 set -euo pipefail
@@ -56,4 +58,8 @@ emcmake cmake -S "$top" -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/emscri
   -DALLEGRO_WEB_PREFIX="$lib" -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=OFF -DGOBBLEDOT_BENCH=OFF ${GOBBLEDOT_WEB_CMAKE:-} >/dev/null
 cmake --build "$out/game" -j"$jobs" --target gobbledot
+emcmake cmake -S "$top" -B "$out/tests" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/emscripten.cmake" \
+  -DALLEGRO_WEB_PREFIX="$lib" -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING=ON -DGOBBLEDOT_BENCH=OFF ${GOBBLEDOT_WEB_CMAKE:-} >/dev/null
+cmake --build "$out/tests" -j"$jobs" --target rules_test
 ls -l "$out"/game/page/

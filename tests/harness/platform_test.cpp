@@ -5,9 +5,15 @@
 #include "gobbledot.h"
 #include "platform_test.h"
 
+// The web page's waits (retrace_web.cpp) stand in the same way in the rule
+// tests built for it and run under node.
 #define waitretrace x11waitretrace
 #define stopretrace x11stopretrace
+#ifdef __EMSCRIPTEN__
+#include "retrace_web.cpp"
+#else
 #include "retrace_x11.cpp"
+#endif
 #undef waitretrace
 #undef stopretrace
 

@@ -62,23 +62,28 @@ EMSCRIPTEN_KEEPALIVE int web_frame_rows(int *end)
  * wakes a game waiting for the retrace (it composes and copies its next frame
  * at once) and then shows the rows that changed. */
 EM_JS(void, pagescreen, (int w, int h, uint32_t *rgba), {
-   var canvas = Module.canvas;
-   canvas.width = w;
-   canvas.height = h;
-   var context = canvas.getContext('2d', { alpha: false });
-   var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
+   var canvas = Module.canvas, context = null, image = null;
+   if (canvas) {
+      canvas.width = w;
+      canvas.height = h;
+      context = canvas.getContext('2d', { alpha: false });
+   }
    var rows = _malloc(4);
    var screen = Module.webScreen = { waiting: null, running: true, frames: 0 };
    function show() {
-      if (image.data.buffer !== HEAPU8.buffer)  /* the heap grew */
-         image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
       var top = _web_frame_rows(rows);
-      if (top >= 0)
-         context.putImageData(image, 0, 0, 0, top, w, HEAP32[rows >> 2] - top);
+      if (top < 0 || !context) return;
+      if (!image || image.data.buffer !== HEAPU8.buffer)  /* the first, or the heap grew */
+         image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
+      context.putImageData(image, 0, 0, 0, top, w, HEAP32[rows >> 2] - top);
    }
+   /* Where there are no animation frames (node runs the game with no page),
+    * a timer at 60 Hz stands in for them. */
+   var next = typeof requestAnimationFrame == 'function' ? function (f) { requestAnimationFrame(f); } :
+      function (f) { setTimeout(function () { f(performance.now()); }, 1000 / 60); };
    function animationframe(now) {
       if (!screen.running) return;
-      requestAnimationFrame(animationframe);
+      next(animationframe);
       _web_feed_timers();
       var wake = screen.waiting;
       screen.waiting = null;
@@ -88,7 +93,7 @@ EM_JS(void, pagescreen, (int w, int h, uint32_t *rgba), {
       }
       show();
    }
-   requestAnimationFrame(animationframe);
+   next(animationframe);
 });
 
 EM_JS(void, pageunscreen, (void), {

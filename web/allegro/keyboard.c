@@ -98,9 +98,12 @@ static EM_BOOL visibilityevent(int type, const EmscriptenVisibilityChangeEvent *
    return EM_FALSE;
 }
 
+/* With no page (node runs the game with none) there are no key events. */
 static void listen(int on)
 {
    const char *page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+   if (!EM_ASM_INT({ return typeof window == 'object' && typeof document == 'object'; }))
+      return;
    emscripten_set_keydown_callback(page, NULL, EM_FALSE, on ? keyevent : NULL);
    emscripten_set_keyup_callback(page, NULL, EM_FALSE, on ? keyevent : NULL);
    emscripten_set_blur_callback(page, NULL, EM_FALSE, on ? focusevent : NULL);

@@ -23,8 +23,15 @@ EMSCRIPTEN_KEEPALIVE short *web_mix(void)
 }
 
 EM_JS(int, pageaudio, (int fragment), {
-   var Context = window.AudioContext || window.webkitAudioContext;
-   if (!Context) return 0;
+   var Context = typeof AudioContext == 'function' ? AudioContext : 0;
+   if (!Context) {
+      /* No audio at all (node runs the game with no page): the mixer runs on
+       * at its pace, heard by no one, so that every sound still starts and
+       * ends on time. */
+      var rate = 44100;
+      Module.webAudio = { context: null, timer: setInterval(_web_mix, 1000 * fragment / rate) };
+      return rate;
+   }
    var ctx = new Context({ latencyHint: 'interactive' });
    var audio = Module.webAudio = { context: ctx, fragment: fragment, node: null };
    function fill(left, right) {
@@ -87,14 +94,15 @@ EM_JS(int, pageaudio, (int fragment), {
 EM_JS(void, pageunaudio, (void), {
    var audio = Module.webAudio;
    if (!audio) return;
+   if (audio.timer) clearInterval(audio.timer);
    if (audio.node) audio.node.disconnect();
-   audio.context.close();
+   if (audio.context) audio.context.close();
    Module.webAudio = null;
 });
 
 static int web_detect(int input)
 {
-   return !input && EM_ASM_INT({ return !!(window.AudioContext || window.webkitAudioContext); });
+   return !input;
 }
 
 static int web_init(int input, int voices)

@@ -6,9 +6,11 @@
 #include "web.h"
 
 /* The page shows the text in its dialog, and the game sleeps until its OK is
- * clicked (the page's Module.message returns a promise). */
+ * clicked (the page's Module.message returns a promise). With no page (node)
+ * the text goes to the output, as the library's own does with no box. */
 EM_ASYNC_JS(void, pagemessage, (const char *text), {
-   await Module.message(UTF8ToString(text));
+   if (Module.message) await Module.message(UTF8ToString(text));
+   else out(UTF8ToString(text));
 });
 
 /* The library shut down: the page says the game is over. */
@@ -48,9 +50,9 @@ static int web_desktop_depth(void)
 
 static int web_desktop_resolution(int *width, int *height)
 {
-   *width = EM_ASM_INT({ return screen.width; });
-   *height = EM_ASM_INT({ return screen.height; });
-   return 0;
+   *width = EM_ASM_INT({ return typeof screen == 'object' ? screen.width : 0; });
+   *height = EM_ASM_INT({ return typeof screen == 'object' ? screen.height : 0; });
+   return *width > 0 ? 0 : -1;
 }
 
 SYSTEM_DRIVER system_web = {
