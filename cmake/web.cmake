@@ -27,16 +27,27 @@ add_custom_command(OUTPUT ${gobbledot_stage}/patches.cfg
 add_custom_target(gobbledot_stage DEPENDS ${gobbledot_stage}/patches.cfg)
 add_dependencies(gobbledot gobbledot_stage)
 
-set(GOBBLEDOT_ASYNCIFY "" CACHE STRING "The functions Asyncify covers, comma-separated (empty: all)")
+# The list, by the names of the wasm's name section (C++ with its parameters,
+# "." for a space and "?" for a comma); names the optimiser inlined away are
+# only warned of.
+set(gobbledot_asyncify_list main __original_main
+  "setup()" "nographics()" "need(void*?.char.const*?.char.const*)" "needsample(char.const*)"
+  "needsong(char.const*)" "needbitmap(char.const*)" "initgame()" "gameloop()" "redraw()" "showframe()"
+  "beforecopy()" "aftercopy()" "waitretrace()" "waitkey()"
+  allegro_message vsync rest rest_callback web_message web_vsync web_wait_for_input web_rest)
+list(JOIN gobbledot_asyncify_list "," gobbledot_asyncify_default)
+set(GOBBLEDOT_ASYNCIFY "${gobbledot_asyncify_default}" CACHE STRING
+  "The functions Asyncify covers in the game, comma-separated (empty: all)")
 set(gobbledot_webflags -sASYNCIFY -sASYNCIFY_IMPORTS=[pageretrace] -sASYNCIFY_STACK_SIZE=65536 -sINITIAL_MEMORY=67108864
   -sEXIT_RUNTIME=1 -sEXPORTED_RUNTIME_METHODS=FS)
+set(gobbledot_gameflags)
 if(GOBBLEDOT_ASYNCIFY)
-  list(APPEND gobbledot_webflags "-sASYNCIFY_ONLY=[${GOBBLEDOT_ASYNCIFY}]")
+  list(APPEND gobbledot_gameflags "-sASYNCIFY_ONLY=[${GOBBLEDOT_ASYNCIFY}]")
 endif()
 
 set_target_properties(gobbledot PROPERTIES OUTPUT_NAME game SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${gobbledot_page})
-target_link_options(gobbledot PRIVATE ${gobbledot_webflags} -sENVIRONMENT=web
+target_link_options(gobbledot PRIVATE ${gobbledot_webflags} ${gobbledot_gameflags} -sENVIRONMENT=web
   "SHELL:--preload-file ${gobbledot_stage}@/gobbledot")
 set_property(TARGET gobbledot APPEND PROPERTY LINK_DEPENDS ${gobbledot_stage}/patches.cfg)
 

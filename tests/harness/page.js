@@ -52,13 +52,17 @@ async function browser() {
 // and to fix, and nothing the game asks for.
 function hooks(clock, driven) {
   /* global window, performance, AudioNode, AudioDestinationNode, CanvasRenderingContext2D */
-  const t = (window.__test = { puts: [], frameid: 0, taps: [], realnow: performance.now.bind(performance) });
-  // Which animation frame each canvas update falls in.
+  const realnow = performance.now.bind(performance);
+  const t = (window.__test = { puts: [], putat: [], keys: [], cost: [], frameid: 0, taps: [], realnow });
+  // Which animation frame each canvas update falls in, and when.
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...a) {
     t.puts.push(t.frameid);
+    t.putat.push(realnow());
     return put.apply(this, a);
   };
+  // When each key event reached the page, before the game heard it.
+  addEventListener('keydown', (e) => { if (!e.repeat) t.keys.push(realnow()); }, true);
   // Every node that reaches the page's audio output is heard by an analyser too.
   const connect = AudioNode.prototype.connect;
   AudioNode.prototype.connect = function (dest, ...rest) {
@@ -81,7 +85,13 @@ function hooks(clock, driven) {
   if (!driven) {
     const raf = window.requestAnimationFrame.bind(window);
     t.rafs = 0;
-    window.requestAnimationFrame = (cb) => raf((at) => { t.frameid = ++t.rafs; cb(at); });
+    // Each animation frame's callbacks, numbered and timed.
+    window.requestAnimationFrame = (cb) => raf((at) => {
+      t.frameid = ++t.rafs;
+      const from = realnow();
+      cb(at);
+      t.cost.push(realnow() - from);
+    });
     return;
   }
   performance.now = () => now;
