@@ -77,16 +77,19 @@ const range = (v, d = 2) => `${Math.min(...v).toFixed(d)}-${Math.max(...v).toFix
     r.keys.push(median(lat));
     r.keys99.push(Math.max(...lat));
     await game.page.close();
-    // 600 frames back to back on the test's clock, in one go: a frame's
-    // cost averaged finer than the page's clock (0.1 ms steps) tells.
-    const d = await open(b, site.url, facts.web_quiet_seed);
+    await b.close();
+    // 600 frames back to back on the test's clock, in one go, in a browser of
+    // their own: a frame's cost averaged finer than the page's clock (0.1 ms
+    // steps) tells.
+    const db = await browser();
+    const d = await open(db, site.url, facts.web_quiet_seed);
     await d.ok();
     r.driven.push(await d.page.evaluate(() => {
       const t = window.__test, from = t.realnow();
       t.frames(600);
       return (t.realnow() - from) / 600;
     }));
-    await b.close();
+    await db.close();
     // The same browser with an empty page running animation frames.
     const e = await browser();
     const page = await e.newPage();

@@ -1,5 +1,6 @@
 // Gobbledot: what differs by platform, behind the same few functions. The
-// build takes platform_x11.cpp with retrace_x11.cpp, or platform_windows.cpp;
+// build takes platform_x11.cpp with retrace_x11.cpp, or platform_windows.cpp,
+// or for a web page platform_web.cpp with retrace_web.cpp;
 // the in-process tests take the X11 ones through tests/harness/platform_test.cpp.
 // Each function: who calls it, and when.
 #pragma once
