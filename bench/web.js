@@ -74,8 +74,10 @@ const range = (v, d = 2) => `${Math.min(...v).toFixed(d)}-${Math.max(...v).toFix
         return t.putat.find((p) => p >= at) - at;
       }));
     }
-    r.keys.push(median(lat));
-    r.keys99.push(Math.max(...lat));
+    // A key that met a ball (the game over, no frame after it) is left out.
+    const seen = lat.filter((v) => Number.isFinite(v));
+    r.keys.push(median(seen));
+    r.keys99.push(Math.max(...seen));
     await game.page.close();
     await b.close();
     // 600 frames back to back on the test's clock, in one go, in a browser of
@@ -86,7 +88,7 @@ const range = (v, d = 2) => `${Math.min(...v).toFixed(d)}-${Math.max(...v).toFix
     await d.ok();
     r.driven.push(await d.page.evaluate(() => {
       const t = window.__test, from = t.realnow();
-      t.frames(600);
+      t.frames(600, 1000 / 60);
       return (t.realnow() - from) / 600;
     }));
     await db.close();
