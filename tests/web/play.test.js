@@ -194,3 +194,29 @@ test('the same clock and keys give the same frames twice over', async () => {
   assert.strictEqual(new Set(first).size, first.length, 'a frame that did not change');
   assert.deepStrictEqual(second, first);
 });
+
+// A hidden page gets no animation frames: the game waits, and when the page
+// is shown again it goes on a frame an animation frame, with no burst.
+test('a hidden page holds the game still, and no burst of frames follows', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed, false);
+  await game.ok();
+  await sleep(300);
+  const other = await b.newPage();
+  await other.bringToFront();
+  await sleep(300);
+  const hidden = await game.page.evaluate(() => document.visibilityState);
+  const before = await game.page.evaluate(() => window.__test.puts.length);
+  await sleep(1000);
+  const during = await game.page.evaluate(() => window.__test.puts.length) - before;
+  await game.page.bringToFront();
+  await sleep(1000);
+  const { puts, rafs } = await game.page.evaluate(() => ({ puts: window.__test.puts, rafs: window.__test.rafs }));
+  await other.close();
+  assert.strictEqual(hidden, 'hidden');
+  assert.strictEqual(during, 0, `${during} frames while hidden`);
+  const after = puts.slice(before);
+  assert.ok(after.length > 30, `${after.length} frames once shown again`);
+  assert.strictEqual(new Set(after).size, after.length, 'two frames in one animation frame after the wait');
+  assert.ok(after.length <= rafs, 'more frames than animation frames');
+  await game.page.close();
+});
