@@ -15,7 +15,6 @@ void stopretrace() { x11stopretrace(); }
 void waitretrace() { x11waitretrace(); }
 void waitkey() { x11waitkey(); }
 void flushscreen() { x11flush(); }
-char *workfolder() { return x11folder(); }
 
 // Each frame is copied as soon as it is composed, sent to the X server at
 // once, and the vblank waited for after it, which reads the keys afresh: the

@@ -1,9 +1,9 @@
 // Gobbledot: what an X11 window needs of the game, for the X11 platform's
 // entry points (platform_x11.cpp): the window's name, icons and process, the
-// message box that shows its text as it is, the flush of a copied frame to the
-// X server, and the working folder's name. The retrace wait, the key reading
-// right after it, and the game-over screen's wait for a key are in
-// retrace_x11.cpp.
+// message box that shows its text as it is, and the flush of a copied frame
+// to the X server. The retrace wait, the key reading right after it, and the
+// game-over screen's wait for a key are in retrace_x11.cpp; the working
+// folder's name in folder_unix.cpp.
 #include "gobbledot.h"
 #include "x11.h"
 
@@ -140,23 +140,4 @@ void x11flush()
     XLOCK();
     XFlush(_xwin.display);
     XUNLOCK();
-}
-
-// ---------------------------------------------------------------------------
-// The working folder
-// ---------------------------------------------------------------------------
-
-// The folder the game runs in, in the library's text format, for the message
-// that names it, however long: UTF-8 bytes here.
-char *x11folder()
-{
-    char *bytes = getcwd(NULL, 0);
-    if (!bytes)
-        return NULL;
-    int size = uconvert_size(bytes, U_UTF8, U_CURRENT);
-    char *dir = (char *)malloc(size);
-    if (dir)
-        do_uconvert(bytes, U_UTF8, dir, U_CURRENT, size);
-    free(bytes);
-    return dir;
 }

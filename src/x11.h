@@ -9,7 +9,6 @@ void x11start();                      // platformstart()
 void x11messages();                   // platformmessages()
 void x11window();                     // platformwindow()
 void x11flush();                      // flushscreen()
-char *x11folder();                    // workfolder()
 
 // retrace_x11.cpp
 void x11startretrace();  // startretrace()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `deps.sh play` for building and
 # playing the game, `deps.sh test` for everything the tests, tools and benchmarks use,
-# `deps.sh windows` for the Windows build (tools/windows.sh); `deps.sh --list
-# GROUP` prints the packages of the group, one a line, and installs nothing.
+# `deps.sh windows` for the Windows build (tools/windows.sh), `deps.sh web` for
+# the web page's build and its tests in a browser (tools/web.sh, tests/web/);
+# `deps.sh --list GROUP` prints the packages of the group, one a line, and
+# installs nothing.
 set -euo pipefail
 
 # Each group with what it is for; every package here is named by a script or
@@ -14,6 +16,13 @@ play=(cmake make g++ pkg-config liballegro4-dev libxpresent-dev x11-utils freepa
 # The Windows build (tools/windows.sh): the cross compiler, patch for the
 # library's changes, NSIS for the installer.
 windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch)
+# The web page (tools/web.sh): Debian's emscripten, which builds offline from
+# its own system libraries, freepats and python3 for the patches the song
+# plays; the page tested in Debian's chromium, driven by puppeteer-core from
+# npm (pinned in tests/web/package-lock.json). Node and npm from Debian where
+# the machine has no npm of its own (a node that comes with npm stays).
+web=(cmake make pkg-config emscripten freepats python3 chromium)
+command -v npm >/dev/null || web+=(nodejs npm)
 # The Windows game played under Wine (tests/wine/), also under a window manager.
 wine=(wine wine64 openbox)
 # The song under Wine: the libraries of the synthesiser's program (unpacked
@@ -66,7 +75,7 @@ wayland=(weston xwayland)
 commands=(shfmt)
 test=("${play[@]}" "${unit[@]}" "${bench[@]}" "${display[@]}" "${assets[@]}" "${sound[@]}" "${memory[@]}"
   "${install[@]}" "${windows[@]}" "${wine[@]}" "${winesong[@]}" "${download[@]}" "${fuzz[@]}"
-  "${tools[@]}" "${debian[@]}" "${wayland[@]}" "${commands[@]}")
+  "${tools[@]}" "${debian[@]}" "${wayland[@]}" "${commands[@]}" "${web[@]}")
 
 list=
 [ "${1:-}" != --list ] || { list=1; shift; }
@@ -74,7 +83,8 @@ case "${1:-play}" in
   play) wanted=("${play[@]}") ;;
   test) wanted=("${test[@]}") ;;
   windows) wanted=(cmake make pkg-config "${windows[@]}") ;;
-  *) echo "usage: $0 [--list] [play|test|windows]" >&2; exit 2 ;;
+  web) wanted=("${web[@]}") ;;
+  *) echo "usage: $0 [--list] [play|test|windows|web]" >&2; exit 2 ;;
 esac
 [ -z "$list" ] || { printf '%s\n' "${wanted[@]}"; exit 0; }
 

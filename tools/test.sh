@@ -47,6 +47,15 @@ sanitized() (
     suite build-asan -L sanitized
 )
 windows() { "$top/tools/windows.sh" >/dev/null; }
+# The web page built, the rule tests built for it run under node, then the
+# page played in chromium (tests/web/, node's test runner) with the pinned
+# puppeteer-core.
+web() {
+  "$top/tools/web.sh" >/dev/null &&
+    suite build-web/tests &&
+    (cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) &&
+    (cd "$top/tests/web" && node --test)
+}
 
 stage deps "$top/tools/deps.sh" test
 stage build build
@@ -69,6 +78,7 @@ stage windows windows
 stage resources "$top/tests/download/resources.sh" "$top/build-win/game"
 stage reproducible "$top/tests/download/reproducible.sh"
 stage wine "$top/tests/wine/run" "$top/build-win/game"
+stage web web
 
 passed=0 failed=0
 echo

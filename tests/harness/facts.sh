@@ -11,3 +11,8 @@ alsa_fragsize=441
 # time() under which a ball reaches the hero in frame 3, with no key held:
 # the game is over at once.
 quick_seed=1767225613
+# The same for the web page, whose C library has a rand() of its own: time()
+# under which no ball reaches the hero for 1500 frames with no key held, and
+# one under which a ball reaches it within 10 frames.
+web_quiet_seed=1767225692
+web_quick_seed=1767225641

@@ -17,7 +17,6 @@ void startretrace() { x11startretrace(); }
 void startkeywait() { x11startkeywait(); }
 void waitkey() { x11waitkey(); }
 void flushscreen() { x11flush(); }
-char *workfolder() { return x11folder(); }
 
 void stopretrace()
 {

@@ -2,6 +2,7 @@
 
 #include <allegro/internal/aintern.h>  // VIRTUAL_VOICES
 
+#include <cstdlib>
 #include <ostream>
 
 std::ostream &operator<<(std::ostream &os, const voice_t &v)
@@ -78,5 +79,7 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new game);
-    return RUN_ALL_TESTS();
+    // exit(), not return: built for the web, main() may end after a retrace
+    // wait slept, when its return ends nothing.
+    exit(RUN_ALL_TESTS());
 }

@@ -1,0 +1,116 @@
+// The web page's benchmarks, in Debian's chromium on localhost (bench/web.sh
+// gives the sizes): time to the first frame on the canvas, what an animation
+// frame costs the page (the game's frame and the canvas update), key-to-pixel
+// (a key event reaching the page to the canvas update that shows its step),
+// and the browser's CPU in play against an empty page running animation
+// frames. Runs N rounds (default 5) and prints each figure's range.
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const { facts, pagedir, serve, browser, open, sleep } = require('../tests/harness/page.js');
+
+const rounds = Number(process.argv[2] || 5);
+const dir = process.argv[3] || pagedir;
+
+// CPU seconds of a process and everything it started (chromium's renderers,
+// GPU and audio processes).
+function cputime(root) {
+  const stats = fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map((pid) => {
+    try {
+      const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const rest = f.slice(f.lastIndexOf(')') + 2).split(' ');
+      return { pid: Number(pid), ppid: Number(rest[1]), ticks: Number(rest[11]) + Number(rest[12]) };
+    } catch { return null; }
+  }).filter(Boolean);
+  const tree = new Set([root]);
+  let grown = true;
+  while (grown) {
+    grown = false;
+    for (const s of stats) if (!tree.has(s.pid) && tree.has(s.ppid)) { tree.add(s.pid); grown = true; }
+  }
+  return stats.filter((s) => tree.has(s.pid)).reduce((a, s) => a + s.ticks, 0) / 100;
+}
+
+const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const pct = (v, p) => { const s = [...v].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
+const range = (v, d = 2) => `${Math.min(...v).toFixed(d)}-${Math.max(...v).toFixed(d)}`;
+
+(async () => {
+  const site = await serve(dir);
+  const empty = path.join(require('node:os').tmpdir(), 'gobbledot-empty');
+  fs.mkdirSync(empty, { recursive: true });
+  fs.writeFileSync(path.join(empty, 'index.html'),
+    '<!doctype html><title>empty</title><canvas width=640 height=480></canvas>' +
+    '<script>function f(){requestAnimationFrame(f)}requestAnimationFrame(f)</script>');
+  const blank = await serve(empty);
+  const r = { first: [], cost: [], cost99: [], keys: [], keys99: [], rate: [], cpu: [], cpuempty: [], driven: [] };
+  for (let i = 0; i < rounds; i++) {
+    const b = await browser();
+    const game = await open(b, site.url, facts.web_quiet_seed, false);
+    r.first.push(await game.page.evaluate(() => window.__test.putat[0]));
+    await game.ok();
+    await sleep(500);
+    // Frame cost and rate over 5 s of play.
+    const n0 = await game.page.evaluate(() => [window.__test.cost.length, window.__test.puts.length, window.__test.rafs]);
+    const cpu0 = cputime(b.process().pid), t0 = Date.now();
+    await sleep(5000);
+    const cpu1 = cputime(b.process().pid), t1 = Date.now();
+    const got = await game.page.evaluate((n) => ({ cost: window.__test.cost.slice(n[0]),
+      puts: window.__test.puts.length - n[1], rafs: window.__test.rafs - n[2] }), n0);
+    r.cost.push(median(got.cost));
+    r.cost99.push(pct(got.cost, 0.99));
+    r.rate.push(got.puts / got.rafs);
+    r.cpu.push(100 * (cpu1 - cpu0) / ((t1 - t0) / 1000));
+    // Key to pixel: a key held, the first canvas update after it.
+    const lat = [];
+    for (let k = 0; k < 20; k++) {
+      const key = k % 2 ? 'ArrowLeft' : 'ArrowRight';
+      await game.page.keyboard.down(key);
+      await sleep(120);
+      await game.page.keyboard.up(key);
+      await sleep(60 + (k * 7) % 17);  // key events at varied points of the frame
+      lat.push(await game.page.evaluate(() => {
+        const t = window.__test, at = t.keys[t.keys.length - 1];
+        return t.putat.find((p) => p >= at) - at;
+      }));
+    }
+    // A key that met a ball (the game over, no frame after it) is left out.
+    const seen = lat.filter((v) => Number.isFinite(v));
+    r.keys.push(median(seen));
+    r.keys99.push(Math.max(...seen));
+    await game.page.close();
+    await b.close();
+    // 600 frames back to back on the test's clock, in one go, in a browser of
+    // their own: a frame's cost averaged finer than the page's clock (0.1 ms
+    // steps) tells.
+    const db = await browser();
+    const d = await open(db, site.url, facts.web_quiet_seed);
+    await d.ok();
+    r.driven.push(await d.page.evaluate(() => {
+      const t = window.__test, from = t.realnow();
+      t.frames(600, 1000 / 60);
+      return (t.realnow() - from) / 600;
+    }));
+    await db.close();
+    // The same browser with an empty page running animation frames.
+    const e = await browser();
+    const page = await e.newPage();
+    await page.goto(blank.url + 'index.html');
+    await sleep(500);
+    const e0 = cputime(e.process().pid), s0 = Date.now();
+    await sleep(5000);
+    r.cpuempty.push(100 * (cputime(e.process().pid) - e0) / ((Date.now() - s0) / 1000));
+    await e.close();
+  }
+  site.stop();
+  blank.stop();
+  console.log(`rounds: ${rounds}, cores: ${require('node:os').cpus().length}`);
+  console.log(`first frame on the canvas after navigation: ${range(r.first, 0)} ms`);
+  console.log(`an animation frame's cost (median / 99th percentile): ${range(r.cost, 3)} / ${range(r.cost99, 3)} ms`);
+  console.log(`a frame's cost, 600 frames back to back: ${range(r.driven, 3)} ms`);
+  console.log(`frames shown per animation frame: ${range(r.rate, 4)}`);
+  console.log(`key event to canvas update (median / worst of 20): ${range(r.keys, 1)} / ${range(r.keys99, 1)} ms`);
+  console.log(`browser CPU in play: ${range(r.cpu, 1)} % of a core; empty page with animation frames: ${range(r.cpuempty, 1)} %`);
+  console.log(`ratio: ${range(r.cpu.map((c, i) => c / r.cpuempty[i]), 2)}`);
+  process.exit(0);
+})();

@@ -1,0 +1,178 @@
+// The web page's tests: the game's page served by python3 -m http.server from
+// its folder and played in Debian's chromium through puppeteer-core, as a
+// player meets it: keys held down and let go, the OK button clicked.
+//   The page's wall clock stands at a second the test chooses: the game's
+// seed is time(). A driven page's clock (performance.now) also stands still
+// but for the animation frames the test runs itself (frames(n)), each a 60th
+// of a second later: the same clock and keys give the same frames.
+//   tap() hears the page's audio: an AnalyserNode beside every node the page
+// connects to its audio output.
+'use strict';
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require(require.resolve('puppeteer-core', { paths: [path.join(__dirname, '../web')] }));
+
+const top = path.resolve(__dirname, '../..');
+// The facts every test agrees on (facts.sh), as numbers.
+const facts = Object.fromEntries(fs.readFileSync(path.join(__dirname, 'facts.sh'), 'utf8')
+  .split('\n').filter((l) => /^[a-z_]+=/.test(l)).map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
+const pagedir = process.env.GOBBLEDOT_PAGE || path.join(top, 'build-web/game/page');
+const welcome = 'Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!';
+
+// A static file server of the folder, on a free port.
+async function serve(dir) {
+  const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0'],
+    { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', (d) => {
+      said += d;
+      const m = /port (\d+)/.exec(said);
+      if (m) resolve(Number(m[1]));
+    });
+    server.on('exit', (code) => reject(new Error('http.server ended: ' + code)));
+  });
+  return { url: `http://127.0.0.1:${port}/`, stop: () => server.kill() };
+}
+
+async function browser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbledot-chromium-'));
+  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--disable-quic', '--user-data-dir=' + profile];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
+  const b = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args,
+    defaultViewport: { width: 800, height: 600 } });
+  b.on('disconnected', () => fs.rm(profile, { recursive: true, force: true, maxRetries: 5 }, () => {}));
+  return b;
+}
+
+// Set up in the page before its own script runs: what the test needs to see
+// and to fix, and nothing the game asks for.
+function hooks(clock, driven) {
+  /* global window, performance, AudioNode, AudioDestinationNode, CanvasRenderingContext2D */
+  const realnow = performance.now.bind(performance);
+  const t = (window.__test = { puts: [], putat: [], keys: [], cost: [], frameid: 0, taps: [], realnow });
+  // Which animation frame each canvas update falls in, and when.
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...a) {
+    t.puts.push(t.frameid);
+    t.putat.push(realnow());
+    return put.apply(this, a);
+  };
+  // When each key event reached the page, before the game heard it.
+  addEventListener('keydown', (e) => { if (!e.repeat) t.keys.push(realnow()); }, true);
+  // Every node that reaches the page's audio output is heard by an analyser too.
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (dest, ...rest) {
+    if (dest instanceof AudioDestinationNode) {
+      const a = this.context.createAnalyser();
+      a.fftSize = 2048;
+      connect.call(this, a);
+      t.taps.push(a);
+    }
+    return connect.call(this, dest, ...rest);
+  };
+  // The wall clock stands at the test's second: the game's seed.
+  const start = clock * 1000;
+  let now = 0;
+  const RealDate = Date;
+  window.Date = class extends RealDate {
+    constructor(...a) { if (a.length) super(...a); else super(start + now); }
+    static now() { return start + now; }
+  };
+  if (!driven) {
+    const raf = window.requestAnimationFrame.bind(window);
+    t.rafs = 0;
+    // Each animation frame's callbacks, numbered and timed.
+    window.requestAnimationFrame = (cb) => raf((at) => {
+      t.frameid = ++t.rafs;
+      const from = realnow();
+      cb(at);
+      t.cost.push(realnow() - from);
+    });
+    return;
+  }
+  performance.now = () => now;
+  let queue = [];
+  window.requestAnimationFrame = (cb) => { queue.push(cb); return queue.length; };
+  t.frames = (n, ms) => {
+    for (let i = 0; i < n; i++) {
+      now += ms;
+      t.frameid++;
+      const q = queue;
+      queue = [];
+      q.forEach((cb) => cb(now));
+    }
+  };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The game's page, loaded, its welcome dialog open. clock: seconds since 1970
+// the page's wall clock stands at; driven: the page's clock and animation
+// frames run only by frames(), else the page's own.
+async function open(b, url, clock, driven = true) {
+  const page = await b.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.evaluateOnNewDocument(hooks, clock, driven);
+  await page.goto(url + 'index.html');
+  await page.waitForSelector('dialog[open]', { timeout: 20000 });
+  const game = {
+    page, errors,
+    text: () => page.$eval('#text', (e) => e.textContent),
+    status: () => page.$eval('#status', (e) => e.textContent),
+    dialogopen: () => page.$eval('dialog', (e) => e.open),
+    // OK clicked as a player does; the game runs on to its first wait.
+    ok: async () => { await page.click('#ok'); await sleep(100); },
+    // n animation frames, each ms later than the last (by default a 60th of a
+    // second; 0 holds the library's timers, and so the song, still).
+    frames: async (n, ms = 1000 / 60) => { await page.evaluate((k, m) => window.__test.frames(k, m), n, ms); },
+    // ms of the page's time, a frame at a time, the page running between
+    // them: long enough for what sleeps on the page's clock (the sound's fade
+    // as the game ends) to wake as it would in a page left to run.
+    run: async (ms) => {
+      for (let t = 0; t < ms; t += 1000 / 60) {
+        await page.evaluate(() => window.__test.frames(1, 1000 / 60));
+        await sleep(5);
+      }
+    },
+    // The canvas's pixels as RGBA bytes, or a region of them.
+    pixels: (x = 0, y = 0, w = 640, h = 480) => page.evaluate((x, y, w, h) =>
+      Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, w, h).data), x, y, w, h),
+    // A digest of the whole canvas, for comparing frames.
+    shot: () => page.evaluate(async () => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+      const sum = new Uint8Array(await crypto.subtle.digest('SHA-1', data));
+      return Array.from(sum, (v) => v.toString(16).padStart(2, '0')).join('');
+    }),
+    down: async (k) => { await page.keyboard.down(k); await sleep(20); },
+    up: async (k) => { await page.keyboard.up(k); await sleep(20); },
+    // The loudest sample the page's audio output gave in the last ms.
+    peak: async (ms) => page.evaluate(async (ms) => {
+      const taps = window.__test.taps, buf = new Float32Array(2048);
+      let peak = 0;
+      const now = window.__test.realnow;
+      for (const end = now() + ms; now() < end;) {
+        for (const a of taps) {
+          a.getFloatTimeDomainData(buf);
+          for (const v of buf) peak = Math.max(peak, Math.abs(v));
+        }
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      return peak;
+    }, ms),
+  };
+  return game;
+}
+
+// The hero's sprite as it stands at the start of a game (its top-left at the
+// middle of the window), to be looked for elsewhere.
+async function heroat(game, x, y, sprite) {
+  const here = await game.pixels(x, y, 20, 20);
+  return here.every((v, i) => v === sprite[i]);
+}
+
+module.exports = { facts, pagedir, welcome, serve, browser, open, heroat, sleep, top };

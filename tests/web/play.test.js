@@ -1,0 +1,220 @@
+// The game in its page: the welcome dialog, held keys, game over, SPACE, ESC,
+// the frame rate against the page's animation frames, a refused asset and a
+// page that loses focus.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { facts, pagedir, welcome, serve, browser, open, heroat, sleep } = require('../harness/page.js');
+
+let b, site;
+test.before(async () => { b = await browser(); site = await serve(pagedir); });
+test.after(async () => { await b.close(); site.stop(); });
+
+// The hero at the start of a game, and where it is after n frames of a key.
+const start = { x: 320, y: 240 };
+
+test('welcome dialog, and nothing moves before its OK', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed);
+  assert.strictEqual(await game.text(), welcome);
+  await game.frames(1);
+  const before = await game.shot();
+  await game.frames(30);
+  assert.deepStrictEqual(await game.shot(), before, 'the canvas changed before OK');
+  assert.ok(await game.dialogopen());
+  await game.ok();
+  assert.ok(!(await game.dialogopen()));
+  await game.frames(2);
+  assert.notDeepStrictEqual(await game.shot(), before, 'no frame after OK');
+  assert.deepStrictEqual(game.errors, []);
+  await game.page.close();
+});
+
+// A held arrow moves the hero 3 pixels each frame.
+for (const [key, dx, dy] of [['ArrowRight', 3, 0], ['ArrowLeft', -3, 0], ['ArrowUp', 0, -3], ['ArrowDown', 0, 3]]) {
+  test(`held ${key} moves the hero 3 pixels a frame`, async () => {
+    const game = await open(b, site.url, facts.web_quiet_seed);
+    await game.ok();
+    await game.frames(1);
+    const sprite = await game.pixels(start.x, start.y, 20, 20);
+    await game.down(key);
+    for (let n = 1; n <= 10; n++) {
+      await game.frames(1);
+      assert.ok(await heroat(game, start.x + dx * n, start.y + dy * n, sprite), `${key}: not at step ${n}`);
+    }
+    await game.up(key);
+    await game.frames(3);
+    assert.ok(await heroat(game, start.x + dx * 10, start.y + dy * 10, sprite), `${key}: moved once let go`);
+    await game.page.close();
+  });
+}
+
+// The game-over lines stand where show.cpp draws them: black text on the
+// white of play at the middle.
+async function gameover(game) {
+  const px = await game.pixels(270, 240, 80, 8);
+  let black = 0;
+  for (let i = 0; i < px.length; i += 4)
+    if (px[i] + px[i + 1] + px[i + 2] === 0) black++;
+  return black >= 40 && px.includes(255);
+}
+
+test('a ball that reaches the hero ends the game; SPACE plays another; ESC ends it', async () => {
+  const game = await open(b, site.url, facts.web_quick_seed);
+  await game.ok();
+  let frames = 0;
+  while (!(await gameover(game)) && frames < 30) {
+    await game.frames(1);
+    frames++;
+  }
+  assert.ok(frames < 30, 'no game over');
+  // The still game-over screen: frames go by, nothing changes.
+  const still = await game.shot();
+  await game.frames(20);
+  assert.deepStrictEqual(await game.shot(), still);
+  await game.down('Space');
+  await game.frames(1);
+  await game.up('Space');
+  await game.frames(1);
+  assert.ok(!(await gameover(game)), 'SPACE: the game-over lines stay');
+  // The second game of the same second is over as soon (the same seed).
+  for (frames = 0; !(await gameover(game)) && frames < 30; frames++)
+    await game.frames(1);
+  await game.down('Escape');
+  await game.run(600);
+  assert.match(await game.status(), /The game is over\.\s*Play again/);
+  await game.up('Escape');
+  assert.deepStrictEqual(game.errors, []);
+  await game.page.close();
+});
+
+test('ESC in play ends the game and the page offers another', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed);
+  await game.ok();
+  await game.frames(5);
+  await game.down('Escape');
+  await game.run(600);
+  await game.up('Escape');
+  assert.match(await game.status(), /The game is over\./);
+  const last = await game.shot();
+  await game.frames(5);
+  assert.deepStrictEqual(await game.shot(), last, 'frames after ESC');
+  await Promise.all([game.page.waitForNavigation(), game.page.click('#status button')]);
+  await game.page.waitForSelector('dialog[open]');
+  assert.strictEqual(await game.text(), welcome);
+  await game.page.close();
+});
+
+test('an unfocused page lets go of the keys held', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed);
+  await game.ok();
+  await game.frames(1);
+  const sprite = await game.pixels(start.x, start.y, 20, 20);
+  await game.down('ArrowRight');
+  await game.frames(4);
+  assert.ok(await heroat(game, start.x + 12, start.y, sprite));
+  // Another page to the front: this one loses the focus, the key still down.
+  const other = await b.newPage();
+  await other.bringToFront();
+  await sleep(100);
+  await game.frames(4);
+  assert.ok(await heroat(game, start.x + 12, start.y, sprite), 'the hero moved on without focus');
+  await game.page.bringToFront();
+  await game.page.keyboard.up('ArrowRight');
+  await other.close();
+  await game.page.close();
+});
+
+// The frames the game shows against the animation frames the page gets:
+// one each, never two in one, on the real clock.
+test('a frame for each animation frame, never two in one', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed, false);
+  await game.ok();
+  await sleep(300);
+  const [puts0, rafs0] = await game.page.evaluate(() => [window.__test.puts.length, window.__test.rafs]);
+  await sleep(3000);
+  const { puts, rafs } = await game.page.evaluate(() => ({ puts: window.__test.puts, rafs: window.__test.rafs }));
+  const shown = puts.length - puts0, animation = rafs - rafs0;
+  assert.ok(Math.abs(shown - animation) <= 0.02 * animation, `${shown} frames in ${animation} animation frames`);
+  const seen = new Set();
+  for (const id of puts.slice(puts0)) {
+    assert.ok(!seen.has(id), `two frames in animation frame ${id}`);
+    seen.add(id);
+  }
+  await game.page.close();
+});
+
+// A spoiled file in the page's data: its name, its folder and why, in the dialog.
+test('a refused asset shows its reason in the dialog, then the game is over', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbledot-page-'));
+  for (const f of fs.readdirSync(pagedir))
+    fs.copyFileSync(path.join(pagedir, f), path.join(dir, f));
+  const js = fs.readFileSync(path.join(dir, 'game.js'), 'utf8');
+  const at = new RegExp('"filename":\\s*"/gobbledot/ball.bmp",\\s*"start":\\s*(\\d+)').exec(js);
+  assert.ok(at, 'ball.bmp not found in the data');
+  const data = fs.readFileSync(path.join(dir, 'game.data'));
+  data.write('XX', Number(at[1]));  // no "BM" at its start
+  fs.writeFileSync(path.join(dir, 'game.data'), data);
+  const spoilt = await serve(dir);
+  try {
+    const game = await open(b, spoilt.url, facts.web_quiet_seed);
+    assert.strictEqual(await game.text(), "Couldn't load ball.bmp from /gobbledot: not a BMP file\n");
+    await game.ok();
+    assert.match(await game.status(), /The game is over\./);
+    await game.page.close();
+  } finally {
+    spoilt.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The same clock and the same keys give the same frames: the game replays.
+test('the same clock and keys give the same frames twice over', async () => {
+  const script = [['ArrowRight', 25], ['ArrowUp', 20], [null, 30], ['ArrowLeft', 40], ['ArrowDown', 25]];
+  async function play() {
+    const game = await open(b, site.url, facts.web_quiet_seed);
+    await game.ok();
+    const shots = [];
+    for (const [key, frames] of script) {
+      if (key) await game.down(key);
+      for (let i = 0; i < frames; i++) {
+        await game.frames(1);
+        shots.push(await game.shot());
+      }
+      if (key) await game.up(key);
+    }
+    await game.page.close();
+    return shots;
+  }
+  const first = await play(), second = await play();
+  assert.strictEqual(new Set(first).size, first.length, 'a frame that did not change');
+  assert.deepStrictEqual(second, first);
+});
+
+// A hidden page gets no animation frames: the game waits, and when the page
+// is shown again it goes on a frame an animation frame, with no burst.
+test('a hidden page holds the game still, and no burst of frames follows', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed, false);
+  await game.ok();
+  await sleep(300);
+  const other = await b.newPage();
+  await other.bringToFront();
+  await sleep(300);
+  const hidden = await game.page.evaluate(() => document.visibilityState);
+  const before = await game.page.evaluate(() => window.__test.puts.length);
+  await sleep(1000);
+  const during = await game.page.evaluate(() => window.__test.puts.length) - before;
+  await game.page.bringToFront();
+  await sleep(1000);
+  const { puts, rafs } = await game.page.evaluate(() => ({ puts: window.__test.puts, rafs: window.__test.rafs }));
+  await other.close();
+  assert.strictEqual(hidden, 'hidden');
+  assert.strictEqual(during, 0, `${during} frames while hidden`);
+  const after = puts.slice(before);
+  assert.ok(after.length > 30, `${after.length} frames once shown again`);
+  assert.strictEqual(new Set(after).size, after.length, 'two frames in one animation frame after the wait');
+  assert.ok(after.length <= rafs, 'more frames than animation frames');
+  await game.page.close();
+});

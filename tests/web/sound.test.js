@@ -1,0 +1,54 @@
+// The page's sound, heard at the page's audio output: silent until the
+// welcome box's OK (the page's audio starts with that click), then the song;
+// and an effect in the frame that plays it.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { facts, pagedir, serve, browser, open, sleep } = require('../harness/page.js');
+
+let b, site;
+test.before(async () => { b = await browser(); site = await serve(pagedir); });
+test.after(async () => { await b.close(); site.stop(); });
+
+test('the song is heard from the OK on, and nothing before it', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed, false);
+  assert.ok((await game.peak(500)) === 0, 'sound before OK');
+  await game.ok();
+  const peak = await game.peak(2000);
+  assert.ok(peak > 0.05, `the song's peak is ${peak}`);
+  await game.page.close();
+});
+
+// The page's clock held still, so that no timer of the library runs and the
+// song has not begun: in the frame where a ball reaches the hero, "ouch" is
+// heard, and not before; the game-over lines follow at the next animation
+// frame. Under the quiet seed the same frames stay silent.
+async function heard(seed) {
+  const game = await open(b, site.url, seed);
+  await game.ok();
+  const frames = [];
+  for (let i = 1; i <= 10; i++) {
+    await game.frames(1, 0);
+    await sleep(100);  // the fragments queued ahead of it played out
+    const peak = await game.peak(100);
+    const px = await game.pixels(270, 240, 80, 8);
+    let black = 0;
+    for (let j = 0; j < px.length; j += 4)
+      if (px[j] + px[j + 1] + px[j + 2] === 0) black++;
+    frames.push({ peak, over: black >= 40 });
+  }
+  await game.page.close();
+  return frames;
+}
+
+test('an effect is heard in the frame that plays it', async () => {
+  const quick = await heard(facts.web_quick_seed);
+  const hit = quick.findIndex((f) => f.over) - 1;
+  assert.ok(hit >= 0, 'no ball reached the hero');
+  for (const [i, f] of quick.entries()) {
+    if (i < hit) assert.ok(f.peak === 0, `sound in frame ${i + 1}, before the hit in ${hit + 1}`);
+  }
+  assert.ok(quick[hit].peak > 0.05, `the hit in frame ${hit + 1} is heard at ${quick[hit].peak}`);
+  const quiet = await heard(facts.web_quiet_seed);
+  assert.deepStrictEqual(quiet.map((f) => f.peak), quiet.map(() => 0), 'sound with no effect played');
+});
