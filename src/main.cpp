@@ -144,22 +144,21 @@ void setup()
 
 // A stream closed mid-wave ends in a step, heard as a click (PulseAudio drops
 // what is queued at once). So the sound fades out first, and the library
-// mixes silence through its whole queue, and a fragment more, before
-// it closes. The library's mixer takes a voice's volume once a fragment (a
-// ramp of its own would fall in one step), so the fade lowers the master
-// volume, the song's new notes with it, a fragment at a time along a curve
-// that falls by a fifth at most and ever less towards silence: each step is a
-// small part of the wave, the last ones tiny. The song stops once silent:
-// sooner, it would cut its notes off. The fade takes about a quarter of a
-// second whatever the fragments, so that with the queue's silence a quit
-// still ends the program within half a second.
+// mixes silence through its whole queue, and a fragment more, before it
+// closes. A ramp on each voice would not hold the song's notes, whose
+// synthesiser sets their volumes itself, so the fade lowers the master volume,
+// which the mixer takes up at each fragment: a step a fragment, along a curve
+// that falls by a quarter at most and ever less towards silence, the last
+// steps tiny. The song stops once silent: sooner, it would cut its notes off.
+// The fade takes about a fifth of a second whatever the fragments, so that
+// with the queue's silence a quit still ends the program within half a second.
 static void fadeout()
 {
     if (!digi_driver || digi_driver->id == DIGI_NONE)
         return;
     int volume, rate = get_mixer_frequency() > 0 ? get_mixer_frequency() : 44100;
     int fragms = (digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate + 1;
-    const int steps = MID(4, 240 / fragms, 20);
+    const int steps = MID(4, 200 / fragms, 20);
     get_volume(&volume, NULL);
     if (volume < 0)
         volume = 255;
