@@ -143,8 +143,10 @@ over() {
 
 # The seed is the clock's second, so under Wine the balls start anywhere, and
 # one may take the hero's only life while a case walks it. Such a case starts
-# another game, with SPACE as a player does, three games at most: $games is
-# the game in play, begun within the second $gamesec.
+# another game, with SPACE as a player does, $maxgames games at most: beside
+# the CPU hog a ball ended about every other game. $games is the game in play,
+# begun within the second $gamesec.
+maxgames=5
 # ingame SHOT: the game in SHOT is on; when its game-over lines stand there,
 # another game is started (newgame SHOT).
 ingame() { ! over "$1" || newgame "$1"; }
@@ -154,7 +156,7 @@ ingame() { ! over "$1" || newgame "$1"; }
 # again, its balls taking the hero where they took it.
 newgame() {
   local i
-  [ "$games" -lt 3 ] || { echo "a ball ended game $games as well"; return 1; }
+  [ "$games" -lt "$maxgames" ] || { echo "a ball ended game $games as well"; return 1; }
   while [ "$(date +%s)" -le "$gamesec" ]; do sleep 0.05; done
   activate
   xdotool keydown space
@@ -379,7 +381,7 @@ case_pace() {
     pace
     rc=$?
     if [ "$rc" = 2 ]; then
-      [ "$games" -lt 3 ] && continue
+      [ "$games" -lt "$maxgames" ] && continue
       break
     fi
     tries=$((tries + 1))
