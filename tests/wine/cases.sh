@@ -14,12 +14,13 @@ start() {
   fi
 }
 
-# play: OK on the welcome box, then the first frame is drawn.
+# play: OK on the welcome box, then the first frame is drawn: the first game.
 play() {
   ok
   sleep 1
   activate
   sleep 1
+  games=1 gamesec=$(date +%s)
 }
 
 # count SHOT R,G,B [CROP]: how many pixels of the shot have that colour.
@@ -92,6 +93,8 @@ case_firstframe() {
   start
   play
   shot first
+  # (When a ball has already ended the game, another game's first frame.)
+  ingame first
   local white black
   white=$(count first 255,255,255)
   black=$(count first 0,0,0 200x9+0+0)
@@ -106,21 +109,27 @@ case_arrow() {
   start
   play
   shot before
-  local x0 y0 x1 y1 i
-  read -r x0 y0 <<< "$(hero before)"
-  # Held until the hero has gone some way (the pace is the machine's, not the
-  # test's); the first picture that shows it counts, before a ball can throw
-  # the hero somewhere else.
-  xdotool keydown Right
-  for ((i = 0; i < 20; i++)); do
-    sleep 0.1
-    shot after
-    read -r x1 y1 <<< "$(hero after)"
-    rightwards "$x0" "$y0" "$x1" "$y1" && break
+  local x0= y0= x1= y1= i
+  # A try that ends on the game-over lines was a ball's: it is made again in
+  # another game.
+  while ingame before; do
+    read -r x0 y0 <<< "$(hero before)"
+    # Held until the hero has gone some way (the pace is the machine's, not the
+    # test's); the first picture that shows it counts, before a ball can throw
+    # the hero somewhere else.
+    xdotool keydown Right
+    for ((i = 0; i < 20; i++)); do
+      sleep 0.1
+      shot after
+      read -r x1 y1 <<< "$(hero after)"
+      rightwards "$x0" "$y0" "$x1" "$y1" && break
+    done
+    xdotool keyup Right
+    echo "game $games: hero at $x0,$y0, then at $x1,$y1"
+    { rightwards "$x0" "$y0" "$x1" "$y1" || ! over after; } && break
+    mv "$WORK/after.ppm" "$WORK/before.ppm"
   done
-  xdotool keyup Right
-  echo "hero at $x0,$y0, then at $x1,$y1"
-  check "the held right arrow moves the hero right, and only right" \
+  check "the held right arrow moves the hero right, and only right (game $games)" \
     rightwards "$x0" "$y0" "$x1" "$y1"
   quit
 }
@@ -130,6 +139,37 @@ case_arrow() {
 # fewer than that in eight rows).
 over() {
   [ "$(count "$1" 0,0,0 80x8+270+240)" -ge 200 ] && [ "$(count "$1" 0,0,0 344x8+130+260)" -ge 600 ]
+}
+
+# The seed is the clock's second, so under Wine the balls start anywhere, and
+# one may take the hero's only life while a case walks it. Such a case starts
+# another game, with SPACE as a player does, $maxgames games at most: beside
+# the CPU hog a ball ended about every other game. $games is the game in play,
+# begun within the second $gamesec.
+maxgames=5
+# ingame SHOT: the game in SHOT is on; when its game-over lines stand there,
+# another game is started (newgame SHOT).
+ingame() { ! over "$1" || newgame "$1"; }
+# newgame SHOT: SPACE held, as a player holds it until the game answers, until
+# a new shot SHOT shows the game-over lines gone (within 5 s). Not before the
+# next second: a game begun in the same second as the last would play that one
+# again, its balls taking the hero where they took it.
+newgame() {
+  local i
+  [ "$games" -lt "$maxgames" ] || { echo "a ball ended game $games as well"; return 1; }
+  while [ "$(date +%s)" -le "$gamesec" ]; do sleep 0.05; done
+  activate
+  xdotool keydown space
+  for ((i = 0; i < 50; i++)); do
+    shot "$1"
+    over "$1" || break
+    sleep 0.1
+  done
+  xdotool keyup space
+  gamesec=$(date +%s)
+  over "$1" && { echo "SPACE began no other game within 5 s"; return 1; }
+  games=$((games + 1))
+  echo "a ball ended the game: game $games begun"
 }
 
 # The still game-over screen waits for a key rather than spinning: over 3 s
@@ -331,12 +371,21 @@ case_pace() {
   start
   boxread
   play
-  local try best= least= lo= hi=
+  local tries=0 rc best= least= lo= hi=
   # The GDI driver's wait, or the game's own tick where the driver's does not wait.
   [ "${DRIVER:-default}" = gdi ] && lo=66.5 hi=73.5
   [ -n "${NOVBLANK:-}" ] && lo=66 hi=74
-  for try in 1 2 3; do
-    pace || continue
+  # A way a ball cut short is no try: it is walked again in another game,
+  # while there is one left.
+  while [ "$tries" -lt 3 ]; do
+    pace
+    rc=$?
+    if [ "$rc" = 2 ]; then
+      [ "$games" -lt "$maxgames" ] && continue
+      break
+    fi
+    tries=$((tries + 1))
+    [ "$rc" = 0 ] || continue
     best=$fps least=$fpsmin
     if [ -n "$lo" ]; then
       awk -v f="$fps" -v l="$lo" -v h="$hi" 'BEGIN { exit !(f >= l && f <= h) }' && break
@@ -345,11 +394,11 @@ case_pace() {
     fi
   done
   if [ -n "$lo" ]; then
-    check "play keeps to 70 frames a second, $lo to $hi (${best:-not counted}${least:+, at least $least})" \
+    check "play keeps to 70 frames a second, $lo to $hi (${best:-not counted}${least:+, at least $least}; game $games)" \
       awk -v f="$best" -v m="$least" -v l="$lo" -v h="$hi" \
         'BEGIN { exit !(f != "" && f >= l && f <= h && (m == "" || m <= h)) }'
   else
-    check "play runs at no more than 72 frames a second (${best:-not counted}${least:+, at least $least})" \
+    check "play runs at no more than 72 frames a second (${best:-not counted}${least:+, at least $least}; game $games)" \
       awk -v f="$best" -v m="$least" 'BEGIN { exit !(f != "" && f <= 72 && (m == "" || m <= 72)) }'
   fi
   quit
@@ -403,6 +452,9 @@ case_close() {
       for ((i = 0; i < 60; i++)); do still && break; sleep 0.5; done
       still || { miss "no ball ended the game within 30 s"; continue; }
       echo "the game-over screen after $i tries"
+    else
+      shot now
+      ingame now
     fi
     t0=$(date +%s%N)
     closewindow "$wid" || miss "$moment: the window manager took no request"

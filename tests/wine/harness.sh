@@ -127,17 +127,16 @@ quit() {
 # A game far too fast crosses the field in a few pictures, too few to count:
 # the time from the key press to the first picture of the hero at the edge
 # still bounds it from below. Sets $fpsmin (empty when the edge was not seen).
+# Once a ball has ended the game, another is started first (ingame, in
+# cases.sh). Its status is 2 when a ball ended the game before the way could
+# be counted.
 pace() {
   local x0 y0 key i t0 t1 d tkey
-  # After a ball ended the last try's game, SPACE starts another.
   activate
-  xdotool keydown space
-  sleep 0.3
-  xdotool keyup space
-  sleep 0.3
   shot pace0
-  read -r x0 y0 <<< "$(hero pace0)"
   fps= fpsmin=
+  ingame pace0 || return 1
+  read -r x0 y0 <<< "$(hero pace0)"
   [ -n "$x0" ] || return 1
   key=Right
   [ "$x0" -gt 304 ] && key=Left
@@ -154,6 +153,7 @@ pace() {
     sleep 0.02
   done
   xdotool keyup "$key"
+  shot paceend
   while read -r i t0 t1; do
     echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (a + b) / 2 }') $(hero "pace$i") $t1"
     rm "$WORK/pace$i.ppm"
@@ -183,6 +183,8 @@ pace() {
       if (d > 0) printf "%.1f", d / 3 / ($4 - tk)
       exit
     }' "$WORK/pace.pts")
-  echo "frame rate ${fps:-not counted}${fpsmin:+, at least $fpsmin by the way to the edge} from $x0,$y0: hero at$(awk 'NF >= 3 { printf " %s,%s", $2, $3 }' "$WORK/pace.pts" | cut -c1-200)"
-  [ -n "$fps$fpsmin" ]
+  echo "game $games: frame rate ${fps:-not counted}${fpsmin:+, at least $fpsmin by the way to the edge} from $x0,$y0: hero at$(awk 'NF >= 3 { printf " %s,%s", $2, $3 }' "$WORK/pace.pts" | cut -c1-200)"
+  [ -n "$fps$fpsmin" ] && return 0
+  over paceend && return 2
+  return 1
 }
