@@ -20,7 +20,7 @@ add_custom_command(OUTPUT ${gobbledot_stage}/patches.cfg
   COMMAND ${CMAKE_COMMAND} -E make_directory ${gobbledot_stage}
   COMMAND ${CMAKE_COMMAND} -E copy ${gobbledot_assetfiles} ${gobbledot_stage}
   COMMAND sh ${PROJECT_SOURCE_DIR}/tools/patches.sh ${FREEPATS_CFG} ${CMAKE_BINARY_DIR}/freepats.cfg
-  COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/web/songpatches.py ${gobbledot_assetdir}/tunex.mid
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/web/songpatches.py ${gobbledot_assetdir}/tunex.mid
     ${CMAKE_BINARY_DIR}/freepats.cfg ${gobbledot_stage} /gobbledot > ${CMAKE_BINARY_DIR}/patches.list
   DEPENDS ${gobbledot_assetfiles} ${PROJECT_SOURCE_DIR}/tools/patches.sh
     ${PROJECT_SOURCE_DIR}/tools/web/songpatches.py ${FREEPATS_CFG})

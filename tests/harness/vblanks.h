@@ -9,18 +9,41 @@
 
 #include <cstdint>
 
+// A connection of the test's own that hears every answer to a request for a
+// vblank of the window (one for each reader below).
+struct vblankear_t {
+    Display *d;
+    int op;  // the extension's opcode, which tags its events
+    Window listening;
+};
+
+// The ear's connection, listening on the window; NULL where the server has no
+// Present. first: whether it has only now begun to listen on this window.
+inline Display *hearvblanks(vblankear_t *ear, Window w, bool *first)
+{
+    int event, error;
+    if (!ear->d) {
+        ear->d = XOpenDisplay(nullptr);
+        ear->op = -1;
+    }
+    if (!ear->d || (ear->op < 0 && !XPresentQueryExtension(ear->d, &ear->op, &event, &error)))
+        return nullptr;
+    *first = ear->listening != w;
+    if (*first) {
+        XPresentSelectInput(ear->d, w, PresentCompleteNotifyMask);
+        ear->listening = w;
+    }
+    return ear->d;
+}
+
 inline int64_t vblanksnow(Window w)
 {
-    static Display *d = XOpenDisplay(nullptr);
-    static int op = -1;
-    static Window listening;
-    int event, error;
-    if (!d || (op < 0 && !XPresentQueryExtension(d, &op, &event, &error)))
+    static vblankear_t ear;
+    bool first;
+    Display *d = hearvblanks(&ear, w, &first);
+    if (!d)
         return -1;
-    if (listening != w) {
-        XPresentSelectInput(d, w, PresentCompleteNotifyMask);
-        listening = w;
-    }
+    int op = ear.op;
     // Answered at once with the count now. Every answer for the window comes
     // here too, the game's own among them: only this serial counts.
     const uint32_t mine = 0xe0000000u;
@@ -52,17 +75,12 @@ inline int64_t vblanksnow(Window w)
 // returns 0; -1 where the server has no Present.
 inline int vblankanswers(Window w)
 {
-    static Display *d = XOpenDisplay(nullptr);
-    static int op = -1;
-    static Window listening;
-    int event, error;
-    if (!d || (op < 0 && !XPresentQueryExtension(d, &op, &event, &error)))
+    static vblankear_t ear;
+    bool first;
+    Display *d = hearvblanks(&ear, w, &first);
+    if (!d)
         return -1;
-    bool first = listening != w;
-    if (first) {
-        XPresentSelectInput(d, w, PresentCompleteNotifyMask);
-        listening = w;
-    }
+    int op = ear.op;
     int n = 0;
     XSync(d, False);  // every answer sent before now is in the queue
     while (XPending(d) > 0) {

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """songpatches.py SONG.mid PATCHES.cfg OUTDIR PAGEDIR: the patches of the
 library's patch list (tools/patches.sh) that SONG plays, copied into
 OUTDIR/patches/, and OUTDIR/patches.cfg naming them where the page's file
@@ -9,63 +9,20 @@ import os
 import shutil
 import sys
 
-
-def events(data):
-    """(channel, status, first data byte) of every channel event in a MIDI file."""
-    pos = 14
-    while pos + 8 <= len(data):
-        kind, size = data[pos:pos + 4], int.from_bytes(data[pos + 4:pos + 8], 'big')
-        track, pos = data[pos + 8:pos + 8 + size], pos + 8 + size
-        if kind != b'MTrk':
-            continue
-        i, running = 0, 0
-        while i < len(track):
-            while track[i] & 0x80:  # the delta time
-                i += 1
-            i += 1
-            b = track[i]
-            if b == 0xFF:
-                i += 2
-                n = 0
-                while True:
-                    n = (n << 7) | (track[i] & 0x7F)
-                    i += 1
-                    if not track[i - 1] & 0x80:
-                        break
-                i += n
-                continue
-            if b in (0xF0, 0xF7):
-                i += 1
-                n = 0
-                while True:
-                    n = (n << 7) | (track[i] & 0x7F)
-                    i += 1
-                    if not track[i - 1] & 0x80:
-                        break
-                i += n
-                continue
-            if b & 0x80:
-                running = b
-                i += 1
-            status = running & 0xF0
-            first = track[i]
-            i += 1 if status in (0xC0, 0xD0) else 2
-            yield running & 0x0F, status, first, track[i - 1]
+import mido
 
 
 def main(song, cfg, outdir, pagedir):
-    with open(song, 'rb') as f:
-        data = f.read()
     # The program each channel plays a note with (program 0 until it is told).
     current, programs, drums = [0] * 16, set(), set()
-    for channel, status, first, second in events(data):
-        if status == 0xC0:
-            current[channel] = first
-        elif status == 0x90 and second > 0:
-            if channel == 9:
-                drums.add(first)
+    for message in mido.MidiFile(song):
+        if message.type == 'program_change':
+            current[message.channel] = message.program
+        elif message.type == 'note_on' and message.velocity > 0:
+            if message.channel == 9:
+                drums.add(message.note)
             else:
-                programs.add(current[channel])
+                programs.add(current[message.channel])
     lines, files, indrums = [], [], False
     with open(cfg) as f:
         for line in f:
