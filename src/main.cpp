@@ -157,7 +157,9 @@ static void fadeout()
     if (!digi_driver || digi_driver->id == DIGI_NONE)
         return;
     int volume, rate = get_mixer_frequency() > 0 ? get_mixer_frequency() : 44100;
-    int fragms = (digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate + 1;
+    // DirectSound's driver names its whole buffer (some 190 ms), which it
+    // mixes a kilobyte at a time: a step of a fragment's length at most.
+    int fragms = MIN((digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate + 1, 25);
     const int steps = MID(4, 200 / fragms, 20);
     get_volume(&volume, NULL);
     if (volume < 0)
