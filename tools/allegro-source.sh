@@ -11,8 +11,7 @@ dir=$(mkdir -p "${1:?usage: $0 DIR}" && cd "$1" && pwd)
 src=$dir/allegro-4.4.3.1
 if [ -f "$src/.unpacked" ]; then echo "$src"; exit 0; fi
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+. "$(dirname "$0")/apt.sh"
 list=/etc/apt/sources.list.d/gobbledot-src.sources
 added=
 # An entry this script wrote goes again once the source is fetched (or not), and
@@ -20,7 +19,7 @@ added=
 unlist() {
   [ -n "$added" ] || return 0
   "${sudo[@]}" rm -f "$list"
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2 || true
+  aptget update -qq >&2 || true
   added=
 }
 trap unlist EXIT
@@ -34,7 +33,7 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
   added=1
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
+  aptget update -qq >&2
 fi
 
 cd "$dir"

@@ -93,14 +93,13 @@ for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+. "$(dirname "$0")/apt.sh"
 updated=
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  aptget update -qq
   updated=1
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+  aptget install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # unpack PACKAGE VERSION PATH: one file of a package, unpacked unpackaged into
@@ -108,7 +107,7 @@ fi
 unpack() {
   local cache=$HOME/.cache/gobbledot/$1 tmp
   [ "$(cat "$cache/version" 2>/dev/null)" = "$2" ] && return 0
-  [ -n "$updated" ] || { "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq; updated=1; }
+  [ -n "$updated" ] || { aptget update -qq; updated=1; }
   tmp=$(mktemp -d)
   mkdir -p "$cache"
   if (cd "$tmp" && apt-get download -qq "$1=$2" 2>/dev/null && dpkg-deb -x "$1"_*.deb unpacked) &&
