@@ -23,6 +23,12 @@ unlist() {
   added=
 }
 trap unlist EXIT
+# Two builds side by side on one machine fetch one at a time: the second would
+# see the first's entry, skip writing its own and fetch before apt has read
+# that entry's index, or after the first has taken it away again. The lock is
+# on the folder of apt's sources, which anyone may open.
+exec 9< /etc/apt/sources.list.d
+flock 9
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
   # The same mirror and suites as the binary packages, for sources.
   "${sudo[@]}" tee "$list" >/dev/null <<'SRC'
@@ -39,7 +45,8 @@ fi
 cd "$dir"
 apt-get source -d -qq allegro4.4 >&2 2>"$dir/fetch.log" || true
 unlist
-dsc=$(ls allegro4.4_4.4.3.1-*.dsc 2>/dev/null | head -n1)
+exec 9<&-
+dsc=$(ls allegro4.4_4.4.3.1-*.dsc 2>/dev/null | head -n1) || true
 orig=allegro4.4_4.4.3.1.orig.tar.gz
 [ -n "$dsc" ] && [ -f "$orig" ] || { cat "$dir/fetch.log" >&2; echo "could not fetch the library's source" >&2; exit 1; }
 want=$(awk '/^Checksums-Sha256:/{s=1;next} /^[^ ]/{s=0} s && $3=="'"$orig"'"{print $1}' "$dsc")
