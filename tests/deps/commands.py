@@ -39,7 +39,7 @@ wrappers = {
 }
 shells = {"bash", "sh", "dash"}
 # Commands no package of tools/deps.sh can bring, with why they need none.
-needless = {"sudo": "tools/deps.sh asks for root through it only when not run as root"}
+needless = {"sudo": "the scripts ask for root through it only when not run as root (deps.sh, allegro-source.sh; the deps tests that hold apt's locks skip without it)"}
 builtins = set(subprocess.run(["bash", "-c", "compgen -b; compgen -k"], capture_output=True,
                               text=True, check=True).stdout.split())
 
