@@ -105,19 +105,33 @@ silentdata() {
 }
 
 # startwm: a window manager (openbox) on the display, as on a player's
-# desktop, once it has taken the screen; its pid in $wm_pid, its log in
-# $XRUN_DIR/openbox.log. stopwm stops it.
+# desktop, once it answers requests as a long-running one does; its pid in
+# $wm_pid, its log in $XRUN_DIR/openbox.log. stopwm stops it.
+#   Openbox names itself on the root before it has read what came meanwhile,
+# and now and then it then sleeps on requests it has already taken in: a window
+# mapped at that moment stays unmapped until something else reaches openbox
+# (the game's start-up waits for its window, for ever). So it is asked to show
+# the desktop and then not to, each asked again until the root says so: its
+# answer wakes it, and it reads all that was waiting with it.
 startwm() {
-  local _
   openbox >"$XRUN_DIR/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  wmanswers on 10 && wmanswers off 5 && return 0
   echo "openbox did not start" >&2
   cat "$XRUN_DIR/openbox.log" >&2
+  return 1
+}
+# wmanswers on|off SECONDS: asks the window manager to show the desktop or not,
+# every 0.25 s, until the root says it does (up to SECONDS).
+wmanswers() {
+  local want=0 i
+  [ "$1" = on ] && want=1
+  for ((i = 0; i < $2 * 20; i++)); do
+    kill -0 "$wm_pid" 2>/dev/null || return 1
+    ((i % 5)) || wmctrl -k "$1" 2>/dev/null
+    [ "$(xprop -root -notype _NET_SHOWING_DESKTOP 2>/dev/null)" = "_NET_SHOWING_DESKTOP = $want" ] && return 0
+    sleep 0.05
+  done
   return 1
 }
 stopwm() {
