@@ -130,14 +130,18 @@ async function open(b, url, clock, driven = true) {
     // n animation frames, each ms later than the last (by default a 60th of a
     // second; 0 holds the library's timers, and so the song, still).
     frames: async (n, ms = 1000 / 60) => { await page.evaluate((k, m) => window.__test.frames(k, m), n, ms); },
-    // ms of the page's time, a frame at a time, the page running between
-    // them: long enough for what sleeps on the page's clock (the sound's fade
-    // as the game ends) to wake as it would in a page left to run.
-    run: async (ms) => {
-      for (let t = 0; t < ms; t += 1000 / 60) {
+    // Frames a 60th of a second apart, the page running for 5 ms between
+    // them, until test() holds or 10 s have gone by; whether it held. What
+    // sleeps in the game (the sound's fade as it ends) wakes on the page's
+    // timers as well as on its clock, so how many frames that takes depends
+    // on how soon the machine runs them.
+    until: async (test) => {
+      for (const end = Date.now() + 10000; Date.now() < end;) {
+        if (await test()) return true;
         await page.evaluate(() => window.__test.frames(1, 1000 / 60));
         await sleep(5);
       }
+      return test();
     },
     // The canvas's pixels as RGBA bytes, or a region of them.
     pixels: (x = 0, y = 0, w = 640, h = 480) => page.evaluate((x, y, w, h) =>

@@ -83,7 +83,7 @@ test('a ball that reaches the hero ends the game; SPACE plays another; ESC ends 
   for (frames = 0; !(await gameover(game)) && frames < 30; frames++)
     await game.frames(1);
   await game.down('Escape');
-  await game.run(600);
+  await game.until(async () => /The game is over/.test(await game.status()));
   assert.match(await game.status(), /The game is over\.\s*Play again/);
   await game.up('Escape');
   assert.deepStrictEqual(game.errors, []);
@@ -95,7 +95,7 @@ test('ESC in play ends the game and the page offers another', async () => {
   await game.ok();
   await game.frames(5);
   await game.down('Escape');
-  await game.run(600);
+  await game.until(async () => /The game is over/.test(await game.status()));
   await game.up('Escape');
   assert.match(await game.status(), /The game is over\./);
   const last = await game.shot();
