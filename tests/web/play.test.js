@@ -61,6 +61,10 @@ async function gameover(game) {
   return black >= 40 && px.includes(255);
 }
 
+// The page says the game is over, once the game's end (its sound's fade
+// first) has run.
+const ended = (game) => game.until(async () => /The game is over/.test(await game.status()));
+
 test('a ball that reaches the hero ends the game; SPACE plays another; ESC ends it', async () => {
   const game = await open(b, site.url, facts.web_quick_seed);
   await game.ok();
@@ -83,7 +87,7 @@ test('a ball that reaches the hero ends the game; SPACE plays another; ESC ends 
   for (frames = 0; !(await gameover(game)) && frames < 30; frames++)
     await game.frames(1);
   await game.down('Escape');
-  await game.until(async () => /The game is over/.test(await game.status()));
+  await ended(game);
   assert.match(await game.status(), /The game is over\.\s*Play again/);
   await game.up('Escape');
   assert.deepStrictEqual(game.errors, []);
@@ -95,7 +99,7 @@ test('ESC in play ends the game and the page offers another', async () => {
   await game.ok();
   await game.frames(5);
   await game.down('Escape');
-  await game.until(async () => /The game is over/.test(await game.status()));
+  await ended(game);
   await game.up('Escape');
   assert.match(await game.status(), /The game is over\./);
   const last = await game.shot();
