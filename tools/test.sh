@@ -43,7 +43,7 @@ sanitized() (
   export LSAN_OPTIONS=suppressions=$top/tests/memory/lsan.supp
   cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
     -DGOBBLEDOT_SANITIZE=ON -DGOBBLEDOT_BENCH=OFF >/dev/null &&
-    cmake --build "$top/build-asan" -j"$jobs" --target gobbledot rules_test soak fixedtime drawn &&
+    cmake --build "$top/build-asan" -j"$jobs" --target gobbledot rules_test checks_test soak fixedtime drawn &&
     suite build-asan -L sanitized
 )
 windows() { "$top/tools/windows.sh" >/dev/null; }

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -128,11 +130,19 @@ struct filecase {
 
 static std::string casename(const ::testing::TestParamInfo<filecase> &info) { return info.param.name; }
 
+// The file in memory of exactly its size, as the game reads it: a vector's
+// spare room would hide a byte read past the end from the sanitizers' build.
+struct exact {
+    std::unique_ptr<unsigned char[]> d;
+    int64_t n;
+    exact(const bytes &b) : d(new unsigned char[b.size()]), n(b.size()) { memcpy(d.get(), b.data(), b.size()); }
+};
+
 class bitmaps : public ::testing::TestWithParam<filecase> {};
 TEST_P(bitmaps, plainonly)
 {
-    bytes b = GetParam().make();
-    EXPECT_STREQ(bmpfault(b.data(), b.size(), 640, 480), GetParam().why);
+    exact f(GetParam().make());
+    EXPECT_STREQ(bmpfault(f.d.get(), f.n, 640, 480), GetParam().why);
 }
 
 static std::function<bytes()> bitmapwith(size_t at, uint32_t v, int n)
@@ -155,11 +165,12 @@ static bytes fields(uint32_t red, uint32_t green, uint32_t offset, uint32_t blue
     return b;
 }
 
-// The 4 by 2 bitmap in RUNS of RLE8, or of RLE4 at 4 bits a pixel.
-static bytes rle(const bytes &runs, int bits = 8)
+// The 4 by 2 bitmap in RUNS of RLE8, or of RLE4 at 4 bits a pixel; or W wide.
+static bytes rle(const bytes &runs, int bits = 8, int w = 4)
 {
     bytes b = bitmap();
     b.resize(62);
+    le(b, 18, w, 4);
     le(b, 28, bits, 2);
     le(b, 30, bits == 4 ? 2 : 1, 4);
     b.insert(b.end(), runs.begin(), runs.end());
@@ -205,7 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
         filecase{"rle8movepastrow", [] { return rle({0, 2, 5, 0, 0, 1}); }, "a move that leaves the bitmap"},
         filecase{"rle8moveabovetop", [] { return rle({0, 2, 0, 2, 0, 1}); }, "a move that leaves the bitmap"},
         filecase{"rle8rowsmissing", [] { return rle({4, 1, 0, 0}); }, runscut},
+        // Each ends inside the two bytes of a run or a move: the next byte
+        // would be read past the end.
         filecase{"rle8halfarun", [] { return rle({4, 1, 0, 0, 4}); }, runscut},
+        filecase{"rle4halfarun", [] { return rle({4, 0x12, 0, 0, 4}, 4); }, runscut},
+        filecase{"rle4halfamove", [] { return rle({0, 2, 1}, 4); }, runscut},
         filecase{"rle8stretchcut", [] { return rle({0, 4, 1, 2}); }, runscut},
         filecase{"rle8padmissing", [] { return rle({0, 3, 1, 2, 3}); }, runscut},
         filecase{"rle8movecut", [] { return rle({0, 2, 1}); }, runscut},
@@ -215,6 +230,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A stretch of RLE4 is read a 16-bit word, four pixels, at a time.
         filecase{"rle4", [] { return rle({4, 0x12, 0, 0, 0, 3, 0x12, 0x30, 1, 0x40, 0, 1}, 4); }, plain},
         filecase{"rle4stretchoffour", [] { return rle({0, 4, 0x12, 0x34, 0, 0, 0, 1}, 4); }, plain},
+        // A stretch of 5 or 9 takes 3 or 5 bytes and its pad byte, one of 7
+        // four bytes and none: a walk that misses the pad reads it as the
+        // next run's count. At a width of 5 a pixel after the stretch of 5
+        // leaves the row; at 6 it fits.
+        filecase{"rle4stretchof5", [] { return rle({0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 5, 0x12, 0, 1}, 4, 5); }, plain},
+        filecase{"rle4stretchof5thenpastrow", [] { return rle({0, 5, 0x12, 0x34, 0x50, 0, 1, 0x60, 0, 1}, 4, 5); }, runpast},
+        filecase{"rle4stretchof5thenone", [] { return rle({0, 5, 0x12, 0x34, 0x50, 0, 1, 0x60, 0, 1}, 4, 6); }, plain},
+        filecase{"rle4stretchof9", [] { return rle({0, 9, 0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 0, 9, 0x12, 0, 1}, 4, 9); }, plain},
+        filecase{"rle4stretchof7", [] { return rle({0, 7, 0x12, 0x34, 0x56, 0x70, 0, 0, 7, 0x12, 0, 1}, 4, 7); }, plain},
         filecase{"rle4runpastrow", [] { return rle({5, 0x12, 0, 1}, 4); }, runpast},
         filecase{"rle4stretchpastrow", [] { return rle({1, 0x12, 0, 4, 0x12, 0x34, 0, 1}, 4); }, runpast},
         filecase{"rle4stretchcut", [] { return rle({0, 3, 0x12}, 4); }, runscut},
@@ -264,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
 class samples : public ::testing::TestWithParam<filecase> {};
 TEST_P(samples, plainonly)
 {
-    bytes b = GetParam().make();
-    EXPECT_STREQ(wavfault(b.data(), b.size()), GetParam().why);
+    exact f(GetParam().make());
+    EXPECT_STREQ(wavfault(f.d.get(), f.n), GetParam().why);
 }
 
 // 8-bit mono, three frames: data of odd length, then its pad byte.
@@ -293,6 +317,12 @@ INSTANTIATE_TEST_SUITE_P(
         // An odd chunk after the sound, its pad byte, and one more chunk.
         filecase{"oddchunkafterdata", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); chunk(b, "junk", {4, 5}); return b; }, plain},
         // The last chunk of all may go without its pad byte.
+        // An odd chunk after the sound, its pad byte, then a second sound: a
+        // walk that reads the next chunk a byte early takes "\0dat" for its
+        // name and 'a' and three zeros (97) for its length, which the junk
+        // behind makes end with the file.
+        filecase{"databehindoddchunk", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); chunk(b, "data", {});
+                                            chunk(b, "junk", bytes(88)); return b; }, "two data chunks"},
         filecase{"oddlastchunkunpadded", [] { bytes b = sample(); chunk(b, "LIST", {1, 2, 3}); b.pop_back(); return b; }, plain},
         filecase{"longfmt", [] { bytes b = sample(); le(b, 16, 18, 4); b.insert(b.begin() + 36, {0, 0}); return b; }, plain},
         filecase{"48khz", samplewith(24, 48000, 4), plain},
@@ -330,8 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
 class songs : public ::testing::TestWithParam<filecase> {};
 TEST_P(songs, plainonly)
 {
-    bytes b = GetParam().make();
-    EXPECT_STREQ(midifault(b.data(), b.size()), GetParam().why);
+    exact f(GetParam().make());
+    EXPECT_STREQ(midifault(f.d.get(), f.n), GetParam().why);
 }
 
 static bytes plus(bytes a, const bytes &b)
