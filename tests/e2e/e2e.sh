@@ -565,6 +565,31 @@ case_signal() {
   fi
 }
 
+# SPACE held as the close button or SIGTERM asks the game to end, in play: it
+# ends as it would without SPACE, and never starts another game (one started
+# would see the quit asked at once, and start the next, for ever).
+case_spacequit() {
+  local how want t0
+  startwm || fail "no window manager"
+  for how in close TERM; do
+    want=$([ "$how" = close ] && echo 0 || echo $((128 + $(kill -l TERM))))
+    reach play
+    down space
+    sleep 0.2
+    t0=$(date +%s%N)
+    if [ "$how" = close ]; then
+      closewindow "$wid" || miss "$how: the window manager took no request"
+    else
+      kill -TERM "$pid"
+    fi
+    endms "$t0"
+    xdotool keyup space 2>/dev/null
+    echo "$how with SPACE held: status $status in $ms ms"
+    check "$how with SPACE held: the game ends with status $want, no other game started" [ "$status" = "$want" ]
+  done
+  stopwm
+}
+
 # A folder as deep as a player may make one (nested folders of 200 characters,
 # to 3000 and 4080 in all, near the system's limit of 4096): the box for a
 # missing file names the whole folder, and with every file there the song
@@ -671,6 +696,7 @@ case $case_ in
   signal-TERM) case_signal TERM ;;
   signal-INT) case_signal INT ;;
   signal-HUP) case_signal HUP ;;
+  spacequit) case_spacequit ;;
   deepfolder) case_deepfolder ;;
   *) echo "unknown case $case_" >&2; exit 2 ;;
 esac
