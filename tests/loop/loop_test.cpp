@@ -229,6 +229,218 @@ static int keyinwait()
     return failed;
 }
 
+// ---------------------------------------------------------------------------
+// More cases, each a function of its own
+// ---------------------------------------------------------------------------
+// Play that loses no life: the hero still, the first ball stepping one pixel a
+// frame across the middle, the others standing far away.
+static void safeplay()
+{
+    initgame();
+    Gob = {100, 400, 0, 5};
+    b1 = {300, 200, 1, 1, -1, -1};
+    b2 = {600, 450, 0, 0, +1, +1};
+    b3 = {20, 20, 0, 0, +1, +1};
+    b4 = {560, 20, 0, 0, +1, +1};
+    flower = {500, 300, 0};
+    hrt = {-50, -50, 0};
+    redraw();
+}
+
+// Waits up to 5 s for N more retrace waits to begin (countwait counts them).
+static bool frames(int n)
+{
+    int w0 = waits;
+    for (int i = 0; i < 500 && waits - w0 < n; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return waits - w0 >= n;
+}
+
+// loop_test tickoff (on tests/harness/presentdouble, GOBBLEDOT_WITHHOLD set):
+// play on the vblank leaves the library's timer thread the song's timer alone;
+// while no answer comes the game sleeps on the tick, one timer more; once the
+// answers come again the tick is removed, and play is on the vblank again.
+static int tickoff()
+{
+    const char *withhold = getenv("GOBBLEDOT_WITHHOLD");
+    if (!withhold) {
+        fprintf(stderr, "loop_test tickoff: run with tests/harness/presentdouble and GOBBLEDOT_WITHHOLD\n");
+        return 2;
+    }
+    remove(withhold);
+    safeplay();
+    atwait = countwait;
+    int onvblank = -1, held = -1, again = -1;
+    bool played = true;
+    std::thread player([&] {
+        played &= frames(20);
+        onvblank = timers();
+        fclose(fopen(withhold, "w"));
+        played &= frames(10);
+        held = timers();
+        remove(withhold);
+        played &= frames(20);
+        again = timers();
+        press(XK_Escape, true);
+    });
+    gameloop();
+    player.join();
+    press(XK_Escape, false);
+    printf("timers: %d on the vblank, %d with the answers withheld, %d once they come again\n", onvblank, held, again);
+    check(played, "the game plays 50 frames");
+    check(held == onvblank + 1, "no answer: the game sleeps on the tick");
+    check(again == onvblank, "answers again: the tick is removed");
+    return failed;
+}
+
+// loop_test copybeforewait: as each retrace wait begins (atwait), the frame
+// the game has just composed is on the X server already: the copy comes
+// before the wait, and is sent. The first ball's place and all round it is
+// read off the window on the player's connection, not the game's, so a copy
+// left in the game's buffer counts as not made; and against the frame in the
+// game's buffer, each index through the palette as the library shows it. A
+// copy made after the wait would show the frame before, the ball a pixel behind.
+static int copied, late;
+static uint32_t shown(int index)
+{
+    RGB c;
+    get_color(index, &c);
+    auto up = [](int v) { return (uint32_t)(v << 2 | (v & 0x30) >> 4); };
+    return up(c.r) << 16 | up(c.g) << 8 | up(c.b);
+}
+static bool onwindow()
+{
+    int x = b1.x - 4, y = b1.y - 4, w = ball1->w + 8, h = ball1->h + 8;
+    std::vector<uint32_t> px = windowpixels(hand, _xwin.window, x, y, w, h);
+    bool same = !px.empty();
+    for (int j = 0; j < h && same; j++)
+        for (int i = 0; i < w && same; i++)
+            same = px[j * w + i] == shown(getpixel(buffer, x + i, y + j));
+    return same;
+}
+static void lookatwait()
+{
+    if (copied + late == 40) {
+        static bool ended;
+        if (!ended)
+            press(XK_Escape, true);
+        ended = true;
+        return;
+    }
+    // The X server may take the player's request before the game's copy,
+    // sent just before it: a second look a little later.
+    bool now = onwindow() || (std::this_thread::sleep_for(std::chrono::milliseconds(5)), onwindow());
+    (now ? copied : late)++;
+}
+static int copybeforewait()
+{
+    safeplay();
+    atwait = lookatwait;
+    gameloop();
+    press(XK_Escape, false);
+    printf("as 40 waits began: %d frames on the window, %d not yet\n", copied, late);
+    check(copied == 40, "each frame is on the window as its retrace wait begins");
+    return failed;
+}
+
+// loop_test keybetweenwaits: on the game-over screen, a key that goes down or
+// up between two waits for a key (the game's waitkey() is wrapped at link
+// time) ends the next wait at once. Left and right, down and up, each seen in
+// key[] (the library has read it) before the next wait begins. A wait that
+// missed its key would sleep until the next: a watchman taps another key
+// after 2 s, and the wait counts as missed.
+static bool lookbetween;
+static std::atomic<int> betweens;
+static std::atomic<bool> inwait;
+static std::vector<double> waited;  // ms, each wait after a key between
+static bool keybetween()
+{
+    int n = betweens++;
+    if (n == 0)  // the first may end at once on the keys of play
+        return false;
+    if (n > 12) {
+        press(XK_Escape, true);
+        return false;
+    }
+    bool down = (n - 1) % 2 == 0;
+    bool left = (n - 1) / 2 % 2 == 0;
+    press(left ? XK_Left : XK_Right, down);
+    waitfor(&key[left ? KEY_LEFT : KEY_RIGHT], down);
+    return true;
+}
+extern "C" void __real__Z7waitkeyv();
+extern "C" void __wrap__Z7waitkeyv()
+{
+    bool between = lookbetween && keybetween();
+    auto t0 = std::chrono::steady_clock::now();
+    inwait = true;
+    __real__Z7waitkeyv();
+    inwait = false;
+    if (between)
+        waited.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+}
+static int keybetweenwaits()
+{
+    // The next frame costs the last life.
+    initgame();
+    Gob = {100, 300, 0, 1};
+    b1 = {95, 295, 5, 5, +1, +1};
+    b2 = {400, 100, 4, 4, +1, -1};
+    b3 = {300, 200, 3, 3, -1, +1};
+    b4 = {400, 200, 2, 2, -1, -1};
+    flower = {200, 400, 0};
+    hrt = {-50, -50, 0};
+    redraw();
+    std::thread watchman([] {
+        Display *d = XOpenDisplay(nullptr);
+        int asleep = 0;
+        while (d && !closing) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            asleep = inwait ? asleep + 1 : 0;
+            if (asleep == 200) {
+                for (bool down : {true, false})
+                    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Up), down, 0);
+                XSync(d, False);
+            }
+        }
+        if (d)
+            XCloseDisplay(d);
+    });
+    lookbetween = true;
+    gameloop();
+    watchman.join();
+    press(XK_Escape, false);
+    int prompt = 0;
+    std::string list;
+    for (double ms : waited) {
+        prompt += ms < 200;
+        list += " " + std::to_string((int)ms);
+    }
+    printf("waits after a key between two (ms):%s\n", list.c_str());
+    check(waited.size() == 12 && prompt == 12, "each of 12 waits after a key went down or up ends at once (within 200 ms)");
+    return failed;
+}
+
+// loop_test readafterwait: keyinwait with the library's own thread reading no
+// X event, so only the game's own read after each vblank wait brings in the
+// keys: each press made while the game waits, and sent by the X server by
+// then, still moves the hero in the very next frame. keyinwait runs the same
+// with the library's reading as a player has it.
+static pid_t gamethread;
+static void gamereadsonly()
+{
+    if (syscall(SYS_gettid) == gamethread)
+        _xwin_private_handle_input();
+}
+static int readafterwait()
+{
+    gamethread = syscall(SYS_gettid);
+    XLOCK();
+    _xwin_input_handler = gamereadsonly;
+    XUNLOCK();
+    return keyinwait();
+}
+
 int main(int argc, char **argv)
 {
     std::string c = argc > 1 ? argv[1] : "";
@@ -236,7 +448,7 @@ int main(int argc, char **argv)
     atstop = lookatexit;
     hand = XOpenDisplay(nullptr);
     if (!hand || c.empty()) {
-        fprintf(stderr, "usage: loop_test overwaits|ticksback|spaceheld|escheld|keyinwait, on a display\n");
+        fprintf(stderr, "usage: loop_test overwaits|ticksback|spaceheld|escheld|keyinwait|tickoff|copybeforewait|keybetweenwaits|readafterwait, on a display\n");
         return 2;
     }
     // XTEST keys go to the window under the pointer.
@@ -244,6 +456,14 @@ int main(int argc, char **argv)
     XSync(hand, False);
     if (c == "keyinwait")
         return keyinwait();
+    if (c == "tickoff")
+        return tickoff();
+    if (c == "copybeforewait")
+        return copybeforewait();
+    if (c == "keybetweenwaits")
+        return keybetweenwaits();
+    if (c == "readafterwait")
+        return readafterwait();
 
     // The next frame costs the last life: a ball lands on the hero.
     initgame();
