@@ -195,7 +195,10 @@ void x11startkeywait()
 
 // Meanwhile no vblank is asked for, and the tick is off, so that the library's
 // timer thread wakes for the song alone; the next retrace wait that falls back
-// on the tick starts it again. Every wake since the last return counts as one.
+// on the tick starts it again. Every wake since the last return counts as one:
+// the library sets a key's entry in key[] before it calls the callback, so a
+// wake drained here is of a key the game tests next, and one posted after the
+// drain ends the next wait at once.
 void x11waitkey()
 {
     tick(0);
