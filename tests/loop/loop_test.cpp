@@ -24,7 +24,7 @@
 #include "gobbledot.h"
 #include "vblanks.h"
 #include "xpixels.h"
-#include "platform_tests.h"
+#include "lookin.h"
 
 #include <allegro/internal/aintern.h>  // _timer_queue
 #include <xalleg.h>

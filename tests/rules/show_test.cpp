@@ -4,7 +4,7 @@
 #include "world.h"
 #include "vblanks.h"
 #include "xpixels.h"
-#include "platform_tests.h"
+#include "lookin.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -75,8 +75,8 @@ static long againstwhole(bool gameover = false)
 }
 
 // A frame is on the server as soon as it is shown, before the retrace wait
-// that follows it: the tests' platform lets the test compare the screen as
-// each wait begins. The test holds the library's X lock from before the
+// that follows it: a look in at the wait (lookin.h) lets the test compare the
+// screen as each wait begins. The test holds the library's X lock from before the
 // frame, so that the library's own thread sends nothing in its place.
 static long shownatwait;
 static void lookatwait()
