@@ -56,9 +56,8 @@ static long againstwhole(bool gameover = false)
     BITMAP *want = create_bitmap(SCREEN_W, SCREEN_H);
     blit(buffer, want, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     if (gameover) {
-        textout_ex(want, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
-        textout_ex(want, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
-                   SCREEN_H / 2 + 20, 0, -1);
+        textout_ex(want, font, gameovertext, gameoverx, gameovery, 0, -1);
+        textout_ex(want, font, choicetext, choicex, choicey, 0, -1);
     }
     XLOCK();  // the library's own thread sends nothing meanwhile
     blit(want, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
