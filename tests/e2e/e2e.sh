@@ -116,7 +116,9 @@ shotuntil() {
   done
   return 1
 }
-gameover() { texton "$1" "$gameoverx" "$gameovery" "$gameovertext" && texton "$1" "$choicex" "$choicey" "$choicetext"; }
+gameover() {
+  texton "$1" "$gameoverx" "$gameovery" "$gameovertext" && texton "$1" "$choicex" "$choicey" "$choicetext"
+}
 
 # ---------------------------------------------------------------------------
 # Cases

@@ -342,7 +342,8 @@ int main(int argc, char **argv)
         check(heard >= 1, "the vblanks the game asks for in play are heard");
         check(asked == 0, "no vblank asked for while no key goes down or up");
         check(timersover == timersinplay, "no retrace tick, on the vblank or the game-over screen: the song's timer");
-        check(within(woken, ">=", 1) && within(woken, "<=", 4), "a key down and up tests the keys again, once or twice each");
+        check(within(woken, ">=", 1) && within(woken, "<=", 4),
+              "a key down and up tests the keys again, once or twice each");
     } else if (c == "ticksback") {
         printf("%d timers in play, %d on the game-over screen, %d in the second game; %d frames of it\n",
                timersinplay, timersover, timersagain, secondgame);
