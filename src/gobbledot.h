@@ -34,6 +34,22 @@ struct sprite_t {
 };
 
 // ---------------------------------------------------------------------------
+// The window and the words the player reads in it, each written here alone
+// (the tests read them from here too: one declaration a line).
+// ---------------------------------------------------------------------------
+const int16_t windoww = 640;  // SCREEN_W once it is open
+const int16_t windowh = 480;  // SCREEN_H
+// The welcome box, before the first game (main.cpp).
+const char welcometext[] = "Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!";
+// The game-over lines and where each begins (show.cpp).
+const char gameovertext[] = "GAME OVER!";
+const int16_t gameoverx = windoww / 2 - 50;
+const int16_t gameovery = windowh / 2;
+const char choicetext[] = "Press ESC to quit or SPACE for another game";
+const int16_t choicex = windoww / 2 - 190;
+const int16_t choicey = windowh / 2 + 20;
+
+// ---------------------------------------------------------------------------
 // Assets, loaded once by setup() (main.cpp).
 // ---------------------------------------------------------------------------
 extern BITMAP *character, *ball1, *ball2, *ball3, *ball4, *rose, *heart, *buffer;

@@ -122,7 +122,7 @@ void setup()
     cheer = needsample("cheer.wav");
     music = needsong("tunex.mid");
 
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) < 0)
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, windoww, windowh, 0, 0) < 0)
         nographics();
     platformwindow();
     startretrace();
@@ -183,7 +183,7 @@ void shutdown()
 int main()
 {
     setup();
-    allegro_message("Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!");
+    allegro_message(welcometext);
     initgame();
     gameloop();
     return 0;

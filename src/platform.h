@@ -1,9 +1,7 @@
 // Gobbledot: what differs by platform, behind the same few functions. The
 // build takes platform_x11.cpp (over window_x11.cpp and retrace_x11.cpp),
 // platform_windows.cpp, or for a web page platform_web.cpp with
-// retrace_web.cpp; the in-process tests take tests/harness/platform_tests.cpp
-// in place of platform_x11.cpp, over the same X11 files (the web's rule
-// tests, which look at no retrace wait, take the web's own).
+// retrace_web.cpp. The in-process tests link the same files the game does.
 // Each function: who calls it, and when.
 #pragma once
 

@@ -76,9 +76,8 @@ void showframe()
 // whole again.
 void showgameover()
 {
-    textout_ex(screen, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
-    textout_ex(screen, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
-               SCREEN_H / 2 + 20, 0, -1);
+    textout_ex(screen, font, gameovertext, gameoverx, gameovery, 0, -1);
+    textout_ex(screen, font, choicetext, choicex, choicey, 0, -1);
     flushscreen();
     wholescreen = 1;
 }

@@ -1,7 +1,5 @@
-// Gobbledot: what the X11 platform's entry points call. The game's X11
-// platform (platform_x11.cpp) and the in-process tests' own
-// (tests/harness/platform_tests.cpp) are each a file of the entry points of
-// platform.h over these; each does what its entry point there says.
+// Gobbledot: what the X11 platform's entry points (platform_x11.cpp) call;
+// each does what its entry point in platform.h says.
 #pragma once
 
 // window_x11.cpp

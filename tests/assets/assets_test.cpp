@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "facts.h"
+#include "gobbledot.h"  // the window's size
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ public:
         ASSERT_EQ(allegro_init(), 0) << "no display?";
         ASSERT_EQ(install_timer(), 0);
         ASSERT_EQ(install_sound(DIGI_NONE, MIDI_NONE, nullptr), 0);
-        ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0), 0) << allegro_error;
+        ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT_WINDOWED, windoww, windowh, 0, 0), 0) << allegro_error;
         ASSERT_EQ(bitmap_color_depth(screen), 8);
     }
     void TearDown() override { allegro_exit(); }

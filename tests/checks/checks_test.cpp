@@ -142,7 +142,7 @@ class bitmaps : public ::testing::TestWithParam<filecase> {};
 TEST_P(bitmaps, plainonly)
 {
     exact f(GetParam().make());
-    EXPECT_STREQ(bmpfault(f.d.get(), f.n, 640, 480), GetParam().why);
+    EXPECT_STREQ(bmpfault(f.d.get(), f.n, windoww, windowh), GetParam().why);
 }
 
 static std::function<bytes()> bitmapwith(size_t at, uint32_t v, int n)
@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         filecase{"plain", bitmap, plain},
         filecase{"os2", os2bitmap, plain},
-        filecase{"windowsized", [] { bytes b = bitmap(); le(b, 18, 640, 4); le(b, 22, 480, 4);
-                                     b.resize(62 + 640 * 480); return b; }, plain},
+        filecase{"windowsized", [] { bytes b = bitmap(); le(b, 18, windoww, 4); le(b, 22, windowh, 4);
+                                     b.resize(62 + windoww * windowh); return b; }, plain},
         filecase{"onebit", [] { bytes b = bitmap(); le(b, 28, 1, 2); return b; }, plain},
         filecase{"truecolour", [] { bytes b = bitmap(); le(b, 28, 24, 2); b.resize(62 + 2 * 12); return b; }, plain},
         // The bottom row a stretch of three and its pad byte, the top one
@@ -472,7 +472,7 @@ TEST(assets, gamesownfilespass)
     for (std::string name : gobbledot_assets) {
         const char *f = name.c_str();
         std::string kind = name.substr(name.rfind('.') + 1);
-        EXPECT_STREQ(bitmapfault(f, 640, 480), kind == "bmp" ? plain : notof[0]) << f;
+        EXPECT_STREQ(bitmapfault(f, windoww, windowh), kind == "bmp" ? plain : notof[0]) << f;
         EXPECT_STREQ(samplefault(f), kind == "wav" ? plain : notof[1]) << f;
         EXPECT_STREQ(songfault(f), kind == "mid" ? plain : notof[2]) << f;
         if (kind == "bmp") {

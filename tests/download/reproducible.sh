@@ -7,6 +7,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 lib=$top/build-win/allegro
+. "$top/tests/harness/lib.sh"
 [ -f "$lib/.built" ] || { echo "no library in $lib: run tools/windows.sh first" >&2; exit 1; }
 # The copies are no git checkouts: they take the date from here, as tools/windows.sh does.
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct)}
@@ -22,7 +23,7 @@ for tree in one/gobbledot two/a/longer/path/src; do
     tar -C "$top" -cf - --null -T - | tar -C "$tmp/$tree" -m -xf -
   ln -s "$lib" "$tmp/$tree-build/allegro"
   "$tmp/$tree/tools/windows.sh" "$tmp/$tree-build" > "$tmp/build.log" 2>&1 ||
-    { tail -n 30 "$tmp/build.log" >&2; echo "FAIL: the build in $tree" >&2; exit 1; }
+    { tail -n 30 "$tmp/build.log" >&2; fail "the build in $tree"; }
   (cd "$tmp/$tree-build/game" && sha256sum $files) > "$tmp/${tree%%/*}.sha256"
 done
 
@@ -32,7 +33,6 @@ if ! cmp -s "$tmp/one.sha256" "$tmp/two.sha256"; then
   for f in $files; do
     cmp "$tmp/one/gobbledot-build/game/$f" "$tmp/two/a/longer/path/src-build/game/$f" >&2 || true
   done
-  echo "FAIL: two builds of one commit differ" >&2
-  exit 1
+  fail "two builds of one commit differ"
 fi
 echo "ok: two builds in two folders give the same program, ZIP and installer"

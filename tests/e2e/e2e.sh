@@ -21,42 +21,16 @@ if [ "$case_" = music ]; then DATA=$GOBBLEDOT_DATA; else silentdata "$DATA"; fi
 # behind it, then waits (10 s at most) until the test has pressed the keys it
 # wants held from the first frame on and made $E2E_DIR/go.
 export E2E_DIR=$work XMESSAGE_HOOK='
-  case "$*" in *"Click OK to start"*) ;; *) exit 0 ;; esac
+  case "$*" in *"'"${welcometext##*$'\n'}"'"*) ;; *) exit 0 ;; esac
   . "'"$here"'/../harness/lib.sh"
   w=$(xdotool search --class gobbledot 2>/dev/null | head -n 1)
   [ -z "$w" ] || screenshot "$E2E_DIR/behind.ppm" "$w"
   touch "$E2E_DIR/welcome"
   for ((i = 0; i < 200; i++)); do [ -e "$E2E_DIR/go" ] && break; sleep 0.05; done'
 
-# Seeds (the fixed time() of the run), each chosen for what its game does with no
-# key pressed or with one arrow held from the first frame on:
-# - START: the first frame shows a heart, and no two sprites overlap.
-# - QUIET: no sound and no ball within a sprite's width of the hero for 300
-#   frames, idle or with any one arrow held.
-# - HIT: a ball meets the hero in frame 72, the only sound before it is the
-#   hit's; the hero is thrown to a free place and the last life is gone. The
-#   throw takes the seed's draws 82 and 83 (counting from 0): ten set up the
-#   game, and each of the 72 frames drawn before (the first one, then frames 1
-#   to 71) rolled once for the heart, which never showed.
-# - MEET213, MEET214, MEET425, MEET426: within 6 frames two balls meet with the
-#   first of them at that x, on either side of the two bounds of the centre
-#   (213 is still left, 426 already right), with no other meeting within 25
-#   frames; every sound of the first 200 frames is a meeting on the same side.
-START=1767226777
-QUIET=1767226233
-HIT=1767225731
-MEET213=1767315259
-MEET214=1767245898
-MEET425=1767354825
-MEET426=1767290436
-
-WELCOME="Gobbledot v.1.0 
-
- Arrow keys move Gobbledot, Esc quits 
-
- Click OK to start!"
-GAMEOVER="GAME OVER!"
-CHOICE="Press ESC to quit or SPACE for another game"
+# The seeds (start_seed, still_seed, hit_seed, meet213_seed and the rest) are
+# the harness's facts (facts.sh); the welcome text and the game-over lines,
+# with where they stand, the game's (lib.sh reads them from its source).
 
 # ---------------------------------------------------------------------------
 # Checks (miss, check and fail are the harness's)
@@ -142,7 +116,9 @@ shotuntil() {
   done
   return 1
 }
-gameover() { texton "$1" 270 240 "$GAMEOVER" && texton "$1" 130 260 "$CHOICE"; }
+gameover() {
+  texton "$1" "$gameoverx" "$gameovery" "$gameovertext" && texton "$1" "$choicex" "$choicey" "$choicetext"
+}
 
 # ---------------------------------------------------------------------------
 # Cases
@@ -152,12 +128,12 @@ gameover() { texton "$1" 270 240 "$GAMEOVER" && texton "$1" 130 260 "$CHOICE"; }
 # and SPACE held every pass of the loop sets up a new game and draws its first
 # frame without playing it, so the window keeps showing that frame.
 case_startup() {
-  start $START
-  check "the window is 640 by 480" [ "$(xdotool getwindowgeometry "$wid" | grep -o '[0-9]*x[0-9]*')" = 640x480 ]
+  start $start_seed
+  check "the window is $windoww by $windowh" [ "$(xdotool getwindowgeometry "$wid" | grep -o '[0-9]*x[0-9]*')" = "${windoww}x$windowh" ]
   check "the window is black behind the welcome box" \
     [ "$("$TOOL" black "$work/behind.ppm")" = 1.0000 ]
   check "the welcome box says exactly its text" \
-    [ "$(cat "$XMESSAGE_LOG")" = "$(printf '%s\n' -xrm '*international: true' -buttons OK:101 -default OK -center "$WELCOME"$'\n' --)" ]
+    [ "$(cat "$XMESSAGE_LOG")" = "$(printf '%s\n' -xrm '*international: true' -buttons OK:101 -default OK -center "$welcometext"$'\n' --)" ]
   down Escape space
   go
   sleep 0.5
@@ -169,7 +145,7 @@ case_startup() {
   check "the score line says Score: 0    Lives: 1" scoreis "$work/first.ppm" 0 1
   check "the hero stands at 320,240" shows first gobbledot.bmp 320 240
   local want
-  want=$("$TOOL" predict $START)
+  want=$("$TOOL" predict $start_seed)
   echo "$want" | sed 's/^/predicted: /'
   check "the four balls stand where the seed puts them, and only there" \
     [ "$(places first ball.bmp | sort)" = "$(echo "$want" | awk '/^b/ { print $2, $3 }' | sort)" ]
@@ -177,7 +153,7 @@ case_startup() {
     [ "$(places first flower.bmp)" = "$(echo "$want" | awk '/^flower/ { print $2, $3 }')" ]
   check "the heart the first frame rolled stands where the seed puts it" \
     [ "$(places first heart.bmp)" = "$(echo "$want" | awk '/^heart/ { print $2, $3 }')" ]
-  check "no game-over lines" textoff first 270 240 "$GAMEOVER"
+  check "no game-over lines" textoff first "$gameoverx" "$gameovery" "$gameovertext"
   up space   # ESC still held: the program ends
   quitclean
 }
@@ -186,7 +162,7 @@ case_startup() {
 # bound, and no further. SPACE stays held: ESC then means "a new game" and its
 # release starts play with the arrow already down, so every run is the same.
 case_keys() {
-  start $QUIET
+  start $still_seed
   down Escape space
   go
   sleep 0.3
@@ -232,7 +208,7 @@ onway() {
 # the hero is thrown, and the game-over lines stand over that last frame. SPACE
 # plays the same game again to the same end; ESC then quits.
 case_hit() {
-  CFG="midi_card = 0" start $HIT
+  CFG="midi_card = 0" start $hit_seed
   go
   check "the game ends with the game-over lines" shotuntil 8 over gameover over
   check "the score line says Score: 0    Lives: 0" scoreis "$work/over.ppm" 0 0
@@ -240,7 +216,7 @@ case_hit() {
   pos=$(places over gobbledot.bmp)
   echo "hero thrown to ${pos:-nowhere}"
   check "the hero was thrown away from the middle" [ -n "$pos" -a "$pos" != "320 240" ]
-  check "to the place that draws 82 and 83 give" [ "$("$TOOL" thrown $HIT ${pos:-0 0})" = 82 ]
+  check "to the place that draws 82 and 83 give" [ "$("$TOOL" thrown $hit_seed ${pos:-0 0})" = 82 ]
   sleep 0.5
   shot still
   check "nothing moves on the game-over screen" same over still
@@ -259,7 +235,7 @@ case_hit() {
   shot new
   thaw
   check "SPACE starts a new game: Score: 0    Lives: 1" scoreis "$work/new.ppm" 0 1
-  check "with no game-over lines" textoff new 270 240 "$GAMEOVER"
+  check "with no game-over lines" textoff new "$gameoverx" "$gameovery" "$gameovertext"
   check "and the balls move again, to the same end" shotuntil 8 over2 gameover over2
   check "the same last frame as the first time" same over over2
   down Escape
@@ -268,12 +244,13 @@ case_hit() {
 # centred LINES: exactly one line "T NCC LEFT RIGHT" whose two gains are within 20%.
 centred() {
   [ "$(echo "$1" | grep -c .)" = 1 ] &&
-    echo "$1" | awk '{ exit !($3 > 0.05 && $3 < 1.2 * $4 && $4 < 1.2 * $3) }'
+    set -- $1 &&
+    within "$3" ">" 0.05 && within "$3" "<" "1.2 * $4" && within "$4" "<" "1.2 * $3"
 }
 
 # The screen at chosen frames, against the same game built to copy its whole
 # buffer every frame (FULLCOPY): the game-over screen after the 72 frames of the
-# HIT game, the next game's end, and a new game's first frame drawn over the
+# hit_seed's game, the next game's end, and a new game's first frame drawn over the
 # game-over lines (SPACE and then ESC held there: each pass of the loop draws a
 # new game's first frame). Every pixel the same.
 case_identity() {
@@ -281,7 +258,7 @@ case_identity() {
   local build name
   for build in "$GAME" "$FULLCOPY"; do
     name=$([ "$build" = "$GAME" ] && echo game || echo whole)
-    GAME=$build CFG="midi_card = 0" start $HIT
+    GAME=$build CFG="midi_card = 0" start $hit_seed
     go
     check "$name: the game ends with the game-over lines" shotuntil 8 "$name-over" gameover "$name-over"
     sleep 0.3
@@ -298,7 +275,7 @@ case_identity() {
     down space Escape
     sleep 0.3
     shot "$name-first"
-    check "$name: a new game's first frame, without the game-over lines" textoff "$name-first" 270 240 "$GAMEOVER"
+    check "$name: a new game's first frame, without the game-over lines" textoff "$name-first" "$gameoverx" "$gameovery" "$gameovertext"
     up space
     quitclean
   done
@@ -311,7 +288,7 @@ case_identity() {
 
 # ESC during play with a life left ends the program at once: no game-over lines.
 case_esc() {
-  start $QUIET
+  start $still_seed
   go
   sleep 1
   shot play
@@ -320,7 +297,7 @@ case_esc() {
   local i lines=0
   for ((i = 0; i < 50; i++)); do
     shot after || break
-    texton after 270 240 "$GAMEOVER" && lines=1
+    texton after "$gameoverx" "$gameovery" "$gameovertext" && lines=1
     sleep 0.02
   done
   check "no game-over lines after ESC" [ "$lines" = 0 ]
@@ -360,7 +337,7 @@ case_music() {
     echo "skipped: $DATA has no patches.cfg, so the game plays no music"
     exit 77
   fi
-  start $QUIET
+  start $still_seed
   sleep 0.6   # the welcome box stays open a while: silence
   go
   sleep 3
@@ -407,7 +384,7 @@ case_faults() {
           *.mid) said="$said: not a MIDI file" ;;
         esac ;;
     esac
-    launch $QUIET "$dir"
+    launch $still_seed "$dir"
     ended 5
     check "$how $f: status 1" [ "$status" = 1 ]
     check "$how $f: the box names it and its folder" grep -qxF "$said" "$XMESSAGE_LOG"
@@ -430,7 +407,7 @@ case_localebox() {
   mkdir -p "$dir"
   cp -r "$DATA"/. "$dir"
   rm "$dir/$f"
-  PATH=$(sed "s|[^:]*/tests/[^:]*/bin:||g" <<<"$PATH") LANG=$loc LC_ALL=$loc launch $QUIET "$dir"
+  PATH=$(sed "s|[^:]*/tests/[^:]*/bin:||g" <<<"$PATH") LANG=$loc LC_ALL=$loc launch $still_seed "$dir"
   for _ in $(seq 100); do
     xid=$(xdotool search --class Xmessage 2>/dev/null | head -n1)
     [ -n "$xid" ] && break
@@ -452,15 +429,15 @@ case_localebox() {
   check "no signal caught" nosignal
 }
 
-# Ends asked from outside, during play (QUIET: a life left for 300 frames) and
-# on the game-over screen (HIT), each against ESC at the same moment, measured
+# Ends asked from outside, during play (still_seed: a life left for 300 frames)
+# and on the game-over screen (hit_seed), each against ESC at the same moment, measured
 # beside: an end within BOUND ms, or no later than ESC's, counts as at once.
 # sooner MS REF: the end came at once.
 BOUND=500
 sooner() { [ "$1" -le "$BOUND" ] || [ "$1" -le "$2" ]; }
 # reach MOMENT: the game started (SEED for the moment) and played up to it.
 reach() {
-  if [ "$1" = over ]; then start $HIT; else start $QUIET; fi
+  if [ "$1" = over ]; then start $hit_seed; else start $still_seed; fi
   go
   if [ "$1" = over ]; then
     shotuntil 8 over gameover over || miss "the game-over screen did not show"
@@ -486,7 +463,7 @@ escms() {
 # play and on the game-over screen: the game ends as by ESC, status 0, at once.
 # Without a window manager no one passes the request on: the game plays on.
 case_close() {
-  start $QUIET
+  start $still_seed
   go
   sleep 0.5
   closewindow "$wid"
@@ -604,12 +581,12 @@ case_deepfolder() {
     mkdir -p "$dir"
     cp -r "$GOBBLEDOT_DATA"/. "$dir"
     rm "$dir/ball.bmp"
-    launch $QUIET "$dir"
+    launch $still_seed "$dir"
     ended 5
     check "$len: a missing ball.bmp: status 1" [ "$status" = 1 ]
     check "$len: the box names the whole folder" grep -qxF "Couldn't load ball.bmp from $dir" "$XMESSAGE_LOG"
     cp "$GOBBLEDOT_DATA/ball.bmp" "$dir/"
-    DATA=$dir start $QUIET
+    DATA=$dir start $still_seed
     go
     sleep 3
     down Escape
@@ -625,7 +602,7 @@ case_deepfolder() {
 # icons are the hero's face, pixel for pixel and with the same see-through
 # corners as the program's icon files, and it names its process and machine.
 case_window() {
-  start $QUIET
+  start $still_seed
   local hints pix mask
   check "the class is gobbledot, Gobbledot" \
     [ "$(xprop -id "$wid" WM_CLASS)" = 'WM_CLASS(STRING) = "gobbledot", "Gobbledot"' ]
@@ -664,7 +641,7 @@ case_window() {
 
 # No display: the library cannot start; the graphics failure text, status 1.
 case_nodisplay() {
-  NODISPLAY=1 launch $QUIET "$DATA"
+  NODISPLAY=1 launch $still_seed "$DATA"
   ended 5
   echo "said: $(cat "$work/out")"
   check "status 1" [ "$status" = 1 ]
@@ -682,10 +659,10 @@ case $case_ in
   keys) case_keys ;;
   hit) case_hit ;;
   esc) case_esc ;;
-  boing-213) case_boing left $MEET213 ;;
-  boing-214) case_boing centre $MEET214 ;;
-  boing-425) case_boing centre $MEET425 ;;
-  boing-426) case_boing right $MEET426 ;;
+  boing-213) case_boing left $meet213_seed ;;
+  boing-214) case_boing centre $meet214_seed ;;
+  boing-425) case_boing centre $meet425_seed ;;
+  boing-426) case_boing right $meet426_seed ;;
   music) case_music ;;
   missing) case_faults missing ;;
   corrupt) case_faults corrupt ;;

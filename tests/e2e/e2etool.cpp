@@ -7,7 +7,7 @@
 //   e2etool predict SEED              first frame of a game seeded SEED:
 //                                     "b1 X Y" .. "b4 X Y", "flower X Y", "heart X Y"
 //   e2etool thrown SEED X Y           index N of the first pair of draws N, N+1 (counted
-//                                     from 0) with rand()%640 == X and rand()%480 == Y
+//                                     from 0) with rand()%windoww == X and rand()%windowh == Y
 //   e2etool sprite SHOT BMP X Y       share of BMP's opaque pixels shown at X,Y
 //   e2etool find SHOT BMP             "X Y SHARE" of every place BMP shows (share >= 0.9)
 //   e2etool text SHOT X Y TEXT        "ink I stray S": share of TEXT's glyph pixels that
@@ -26,6 +26,7 @@
 //                                     with no new frame
 //   e2etool msc WID                   the display's vblank count for the window now
 #include "../harness/vblanks.h"
+#include "gobbledot.h"  // the window's size
 
 #include <allegro.h>
 #include <X11/Xlib.h>
@@ -348,17 +349,17 @@ int main(int argc, char **argv)
         need(2);
         srand((unsigned)strtoul(a[1].c_str(), nullptr, 10));
         for (int i = 1; i <= 4; i++) {
-            int x = rand() % 640;
-            int y = rand() % 480;
+            int x = rand() % windoww;
+            int y = rand() % windowh;
             printf("b%d %d %d\n", i, x, y);
         }
-        int fx = rand() % 640;
-        int fy = rand() % 480;
+        int fx = rand() % windoww;
+        int fy = rand() % windowh;
         printf("flower %d %d\n", fx, fy);
         int hx = -50, hy = -50;
-        if ((int16_t)(rand() % 640) % 300 == 0) {
-            hx = rand() % 640;
-            hy = rand() % 480;
+        if ((int16_t)(rand() % windoww) % 300 == 0) {
+            hx = rand() % windoww;
+            hy = rand() % windowh;
         }
         printf("heart %d %d\n", hx, hy);
     } else if (cmd == "thrown") {
@@ -369,7 +370,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < 20000; i++)
             r.push_back(rand());
         for (int i = 0; i + 1 < (int)r.size(); i++)
-            if (r[i] % 640 == x && r[i + 1] % 480 == y) {
+            if (r[i] % windoww == x && r[i + 1] % windowh == y) {
                 printf("%d\n", i);
                 return 0;
             }

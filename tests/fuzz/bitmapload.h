@@ -6,7 +6,7 @@
 
 static void loadbitmap(const char *file)
 {
-    static BITMAP *window = (fuzzstart(), create_bitmap_ex(8, 640, 480));
+    static BITMAP *window = (fuzzstart(), create_bitmap_ex(8, windoww, windowh));
     if (fuzzchecked() && bitmapfault(file, window->w, window->h))
         return;
     BITMAP *sprite = load_bitmap(file, NULL);

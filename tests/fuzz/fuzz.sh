@@ -13,6 +13,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${GOBBLEDOT_FUZZ_BUILD:-$top/build-fuzz}
 secs=${1:-60}
 here=$top/tests/fuzz
+. "$top/tests/harness/lib.sh"
 alleg=$("$here/library.sh" "$build")
 src=$build/src/allegro-4.4.3.1
 
@@ -36,7 +37,7 @@ for f in "${fuzzers[@]}"; do
     -o "$build/${f}_fuzz" &
   pids+=($!)
 done
-for p in "${pids[@]}"; do wait "$p" || { echo "FAIL: a fuzzer did not build"; exit 1; }; done
+for p in "${pids[@]}"; do wait "$p" || fail "a fuzzer did not build"; done
 
 # The committed corpus, the game's own files and those of common tools, each
 # once, the three loaders at once.
@@ -53,7 +54,7 @@ done
 for i in "${!loaders[@]}"; do
   l=${loaders[$i]}
   wait "${pids[$i]}" ||
-    { tail -60 "$build/$l-replay.log"; echo "FAIL: $l: a corpus file broke the load"; exit 1; }
+    { tail -60 "$build/$l-replay.log"; fail "$l: a corpus file broke the load"; }
   echo "replayed $l: $(grep -c '^Running: ' "$build/$l-replay.log") files"
 done
 
@@ -66,13 +67,12 @@ for f in "${fuzzers[@]}"; do
     -print_final_stats=1 -artifact_prefix="$build/findings/$f-" "${dirs[@]}" >"$build/$f-fuzz.log" 2>&1 &
   pids+=($!)
 done
-failed=0
 for i in "${!fuzzers[@]}"; do
   f=${fuzzers[$i]}
   if wait "${pids[$i]}"; then
     echo "fuzzed $f: $(grep -m1 'stat::number_of_executed_units' "$build/$f-fuzz.log" | awk '{print $2}') runs in ${secs} s, no finding"
   else
-    tail -60 "$build/$f-fuzz.log"; echo "FAIL: $f: a finding, kept in $build/findings/"; failed=1
+    tail -60 "$build/$f-fuzz.log"; miss "$f: a finding, kept in $build/findings/"
   fi
 done
-exit $failed
+finish

@@ -4,6 +4,21 @@
 # servers and their recorder.
 harness=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$harness/facts.sh"
+# The game's own facts, from the one place the game writes them (the block of
+# src/gobbledot.h that begins with its window): windoww, windowh, welcometext,
+# gameovertext, gameoverx, gameovery, choicetext, choicex, choicey. A number
+# may be reckoned from those before it; a text's \n is a new line.
+gamefacts() {
+  local name value
+  while read -r name value; do
+    case $value in
+      \"*) printf -v "$name" '%b' "${value:1:${#value}-2}" ;;
+      *) printf -v "$name" '%d' "$((value))" ;;
+    esac
+  done < <(awk '/^const int16_t windoww /, /^\/\/ ---/' "$harness/../../src/gobbledot.h" |
+    sed -n 's/^const [a-z0-9_]* \([a-z]*\)\(\[\]\)\{0,1\} = \(.*\);.*/\1 \3/p')
+}
+gamefacts
 # The nine files the game loads, from the one list of them.
 assets=$(grep -v '^#' "$harness/../../data/assets" | tr '\n' ' ')
 assets=${assets% }
@@ -168,7 +183,7 @@ spawn() {
 
 # welcomed [FILE]: the game's welcome box was shown: its words are in FILE
 # (the stub's log, $XMESSAGE_LOG, by default).
-welcomed() { grep -q 'Click OK to start!' "${1:-$XMESSAGE_LOG}" 2>/dev/null; }
+welcomed() { grep -qF "${welcometext##*$'\n'}" "${1:-$XMESSAGE_LOG}" 2>/dev/null; }
 
 # running: what spawn started has not ended.
 running() { [ ! -s "$XRUN_DIR/status" ] && kill -0 "$pid" 2>/dev/null; }

@@ -15,11 +15,10 @@ const path = require('node:path');
 const puppeteer = require(require.resolve('puppeteer-core', { paths: [path.join(__dirname, '../web')] }));
 
 const top = path.resolve(__dirname, '../..');
-// The facts every test agrees on (facts.sh), as numbers.
-const facts = Object.fromEntries(fs.readFileSync(path.join(__dirname, 'facts.sh'), 'utf8')
-  .split('\n').filter((l) => /^[a-z_]+=/.test(l)).map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
+// The facts every test agrees on (facts.sh), and the game's own (facts.js).
+const { facts, gamefacts } = require('./facts.js');
 const pagedir = process.env.GOBBLEDOT_PAGE || path.join(top, 'build-web/game/page');
-const welcome = 'Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!';
+const welcome = gamefacts.welcometext;
 
 // A static file server of the folder, on a free port.
 async function serve(dir) {
@@ -179,4 +178,4 @@ async function heroat(game, x, y, sprite) {
   return here.every((v, i) => v === sprite[i]);
 }
 
-module.exports = { facts, pagedir, welcome, serve, browser, open, heroat, sleep, top };
+module.exports = { facts, gamefacts, pagedir, welcome, serve, browser, open, heroat, sleep, top };

@@ -24,7 +24,8 @@
 #include "gobbledot.h"
 #include "vblanks.h"
 #include "xpixels.h"
-#include "platform_tests.h"
+#include "checks.h"
+#include "lookin.h"
 
 #include <allegro/internal/aintern.h>  // _timer_queue
 #include <xalleg.h>
@@ -58,8 +59,8 @@ static void press(KeySym k, bool down)
 // X server has it (a request on the game's connection sends what it holds).
 static bool linesshown()
 {
-    const char *line[2] = {"GAME OVER!", "Press ESC to quit or SPACE for another game"};
-    const int at[2][2] = {{SCREEN_W / 2 - 50, SCREEN_H / 2}, {SCREEN_W / 2 - 190, SCREEN_H / 2 + 20}};
+    const char *line[2] = {gameovertext, choicetext};
+    const int at[2][2] = {{gameoverx, gameovery}, {choicex, choicey}};
     bool shown = true;
     for (int i = 0; i < 2 && shown; i++) {
         BITMAP *glyphs = create_bitmap(text_length(font, line[i]), text_height(font));
@@ -145,12 +146,6 @@ static bool waitfor(volatile char *down, bool want)
     return (*down != 0) == want;
 }
 
-static int failed;
-static void check(bool ok, const std::string &what)
-{
-    printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-    failed |= !ok;
-}
 
 // Whether the game's thread (the program's first) sleeps: between the copy of
 // one frame and the play of the next, in the retrace wait or its X lock.
@@ -169,7 +164,7 @@ static bool asleep()
 }
 
 // Waits up to a second for a condition, looking every 200 microseconds.
-template <typename F> static bool within(F ok)
+template <typename F> static bool soon(F ok)
 {
     for (int i = 0; i < 5000; i++) {
         if (ok())
@@ -200,13 +195,13 @@ static int keyinwait()
     std::thread player([&] {
         for (int tries = 0; ontime + late + other < 24 && tries < 600; tries++) {
             std::this_thread::sleep_for(std::chrono::microseconds(tries * 1700 % 14000));
-            if (!within(asleep))
+            if (!soon(asleep))
                 break;
             int16_t frame = b1.x, x = Gob.x;
             press(XK_Right, true);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             bool inwait = asleep() && b1.x == frame;
-            if (inwait && within([&] { return b1.x != frame && asleep(); })) {
+            if (inwait && soon([&] { return b1.x != frame && asleep(); })) {
                 int moved = Gob.x - x, frames = abs(b1.x - frame);
                 (moved == 3 * frames ? ontime : moved == 3 * (frames - 1) ? late : other)++;
                 if (frames != 1 || (moved != 3 && moved != 0))
@@ -215,7 +210,7 @@ static int keyinwait()
             press(XK_Right, false);
             waitfor(&key[KEY_RIGHT], false);
             int16_t after = b1.x;
-            within([&] { return abs(b1.x - after) >= 2; });
+            soon([&] { return abs(b1.x - after) >= 2; });
         }
         press(XK_Escape, true);
     });
@@ -511,11 +506,8 @@ int main(int argc, char **argv)
             // A screen deaf to its keys would hold the loop for good.
             for (int i = 0; i < 500 && !closing; i++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!closing) {
-                check(false, "ESC ends the game-over screen within 5 s");
-                fflush(stdout);
-                _exit(1);
-            }
+            if (!closing)
+                fail("ESC ends the game-over screen within 5 s");
         });
     } else if (c == "ticksback") {
         playon = true;
@@ -539,11 +531,8 @@ int main(int argc, char **argv)
             press(XK_Escape, true);
             for (int i = 0; i < 500 && !closing; i++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!closing) {
-                check(false, "the second game plays 30 frames, and ESC ends it, within 10 s");
-                fflush(stdout);
-                _exit(1);
-            }
+            if (!closing)
+                fail("the second game plays 30 frames, and ESC ends it, within 10 s");
         });
     } else if (c == "spaceheld") {
         press(XK_space, true);
@@ -569,16 +558,17 @@ int main(int argc, char **argv)
                "timers (%d in play); %lld passes for a key down and up\n",
                passes, asked, heard, timersover, timersinplay, woken);
         // One pass may be left from the keys of play.
-        check(passes <= 1, "no key test while no key goes down or up");
+        check(within(passes, "<=", 1), "no key test while no key goes down or up");
         check(heard >= 1, "the vblanks the game asks for in play are heard");
         check(asked == 0, "no vblank asked for while no key goes down or up");
         check(timersover == timersinplay, "no retrace tick, on the vblank or the game-over screen: the song's timer");
-        check(woken >= 1 && woken <= 4, "a key down and up tests the keys again, once or twice each");
+        check(within(woken, ">=", 1) && within(woken, "<=", 4),
+              "a key down and up tests the keys again, once or twice each");
     } else if (c == "ticksback") {
         printf("%d timers in play, %d on the game-over screen, %d in the second game; %d frames of it\n",
                timersinplay, timersover, timersagain, secondgame);
         check(timersover == timersinplay - 1, "the tick on in play, off on the game-over screen");
-        check(secondgame >= 30 && timersagain == timersinplay, "the second game plays on the tick");
+        check(within(secondgame, ">=", 30) && timersagain == timersinplay, "the second game plays on the tick");
     } else if (c == "spaceheld") {
         check(newgames >= 1, "a new game starts");
         check(newgames >= 1 && !linesatnewgame, "no game-over lines before it");

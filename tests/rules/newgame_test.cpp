@@ -45,22 +45,22 @@ TEST_F(newgame, resetseveryfieldinorder)
     const int speed[] = {5, 4, 3, 2}, xdir[] = {+1, +1, -1, -1}, ydir[] = {+1, -1, +1, -1};
     for (int i = 0; i < 4; i++) {
         SCOPED_TRACE("ball " + std::to_string(i + 1));
-        EXPECT_EQ(balls[i]->x, draw[2 * i] % 640);
-        EXPECT_EQ(balls[i]->y, draw[2 * i + 1] % 480);
+        EXPECT_EQ(balls[i]->x, draw[2 * i] % windoww);
+        EXPECT_EQ(balls[i]->y, draw[2 * i + 1] % windowh);
         EXPECT_EQ(balls[i]->xspeed, speed[i]);
         EXPECT_EQ(balls[i]->yspeed, speed[i]);
         EXPECT_EQ(balls[i]->xdir, xdir[i]);
         EXPECT_EQ(balls[i]->ydir, ydir[i]);
     }
-    EXPECT_EQ(flower.x, draw[8] % 640);
-    EXPECT_EQ(flower.y, draw[9] % 480);
+    EXPECT_EQ(flower.x, draw[8] % windoww);
+    EXPECT_EQ(flower.y, draw[9] % windowh);
     EXPECT_EQ(flower.taken, 0);
 
     // The first frame rolls for the heart: one draw, two more if it shows.
-    bool shows = (draw[10] % 640) % 300 == 0;
+    bool shows = (draw[10] % windoww) % 300 == 0;
     if (shows) {
-        EXPECT_EQ(hrt.x, draw[11] % 640);
-        EXPECT_EQ(hrt.y, draw[12] % 480);
+        EXPECT_EQ(hrt.x, draw[11] % windoww);
+        EXPECT_EQ(hrt.y, draw[12] % windowh);
         EXPECT_EQ(next, draw[13]);
     } else {
         EXPECT_EQ(hrt.x, -50);
@@ -78,14 +78,14 @@ TEST_F(newgame, flowerhasnomargin)
         srand(now);
         for (int i = 0; i < 8; i++)
             rand();
-        int x = rand() % 640, y = rand() % 480;
+        int x = rand() % windoww, y = rand() % windowh;
         if (x < 30 && y < 30)
             break;
     }
     srand(now);
     for (int i = 0; i < 8; i++)
         rand();
-    int x = rand() % 640, y = rand() % 480;
+    int x = rand() % windoww, y = rand() % windowh;
     clockat(now);
     initgame();
     EXPECT_EQ(flower.x, x);

@@ -28,7 +28,7 @@ TEST_P(moveflower, clampedintomargin)
 {
     const flowercase &c = GetParam();
     seedwhere(c.draws);
-    int rawx = rand() % 640, rawy = rand() % 480;
+    int rawx = rand() % windoww, rawy = rand() % windowh;
     seedwhere(c.draws);
     flower = {5, 470, 1};
     drawframe();
@@ -67,7 +67,7 @@ TEST_F(render, heartroll)
             auto want = [lucky](int r, int) { return (r % 300 == 0) == lucky; };
             seedwhere(want);
             rand();
-            int x = rand() % 640, y = rand() % 480;
+            int x = rand() % windoww, y = rand() % windowh;
             seedwhere(want);
             hrt = {(int16_t)start, (int16_t)start, 0};
             drawframe();

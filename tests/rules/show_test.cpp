@@ -4,7 +4,7 @@
 #include "world.h"
 #include "vblanks.h"
 #include "xpixels.h"
-#include "platform_tests.h"
+#include "lookin.h"
 
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>  // XLOCK
@@ -56,9 +56,8 @@ static long againstwhole(bool gameover = false)
     BITMAP *want = create_bitmap(SCREEN_W, SCREEN_H);
     blit(buffer, want, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     if (gameover) {
-        textout_ex(want, font, "GAME OVER!", SCREEN_W / 2 - 50, SCREEN_H / 2, 0, -1);
-        textout_ex(want, font, "Press ESC to quit or SPACE for another game", SCREEN_W / 2 - 190,
-                   SCREEN_H / 2 + 20, 0, -1);
+        textout_ex(want, font, gameovertext, gameoverx, gameovery, 0, -1);
+        textout_ex(want, font, choicetext, choicex, choicey, 0, -1);
     }
     XLOCK();  // the library's own thread sends nothing meanwhile
     blit(want, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
@@ -75,8 +74,8 @@ static long againstwhole(bool gameover = false)
 }
 
 // A frame is on the server as soon as it is shown, before the retrace wait
-// that follows it: the tests' platform lets the test compare the screen as
-// each wait begins. The test holds the library's X lock from before the
+// that follows it: a look in at the wait (lookin.h) lets the test compare the
+// screen as each wait begins. The test holds the library's X lock from before the
 // frame, so that the library's own thread sends nothing in its place.
 static long shownatwait;
 static void lookatwait()

@@ -30,9 +30,9 @@
 #            is at most 70 ms (PulseAudio) or 55 ms (PipeWire) more than the
 #            reference client's own delay from a write to its sound in the
 #            same run, which its 70 ms buffer and the machine's speed set
-#            (the README's grid: the game's four fragments of 1024 frames came
-#            39-62 and 10-48 ms after the reference; the library's own five
-#            come about 23 ms later still).
+#            (the grid in docs/platforms.md: the game's four fragments of
+#            1024 frames came 39-62 and 10-48 ms after the reference; the
+#            library's own five come about 23 ms later still).
 # Environment: GAME, GOBBLEDOT_DATA (the assets with the build's patch list),
 # FIXEDTIME, SOUNDLOG (soundlog.cpp), STAMP (stamp.cpp), PIPEWIRE_ALSA. With
 # SOUND_FIGURES=FILE the figures are also appended there; SOUND_SECONDS, the

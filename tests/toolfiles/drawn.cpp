@@ -1,6 +1,8 @@
 // drawn FILE: loads the bitmap FILE as the game does, in an 8-bit mode with
 // the library's default palette, draws it as the game draws a sprite, and
 // writes the palette indices it was loaded as to stdout as a PGM.
+#include "gobbledot.h"  // the window's size
+
 #include <allegro.h>
 
 #include <cerrno>
@@ -23,7 +25,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s: loaded at %d bits, the game draws in 8\n", argv[1], bitmap_color_depth(sprite));
         return 1;
     }
-    BITMAP *window = create_bitmap_ex(8, 640, 480);
+    BITMAP *window = create_bitmap_ex(8, windoww, windowh);
     clear_to_color(window, 255);
     draw_sprite(window, sprite, 0, 0);
     draw_sprite(window, sprite, window->w - sprite->w / 2, window->h - sprite->h / 2);

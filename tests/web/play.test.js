@@ -7,14 +7,15 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { facts, pagedir, welcome, serve, browser, open, heroat, sleep } = require('../harness/page.js');
+const { facts, gamefacts, pagedir, welcome, serve, browser, open, heroat, sleep } = require('../harness/page.js');
+const { check, within } = require('../harness/checks.js');
 
 let b, site;
 test.before(async () => { b = await browser(); site = await serve(pagedir); });
 test.after(async () => { await b.close(); site.stop(); });
 
 // The hero at the start of a game, and where it is after n frames of a key.
-const start = { x: 320, y: 240 };
+const start = { x: gamefacts.windoww / 2, y: gamefacts.windowh / 2 };
 
 test('welcome dialog, and nothing moves before its OK', async () => {
   const game = await open(b, site.url, facts.web_quiet_seed);
@@ -54,7 +55,7 @@ for (const [key, dx, dy] of [['ArrowRight', 3, 0], ['ArrowLeft', -3, 0], ['Arrow
 // The game-over lines stand where show.cpp draws them: black text on the
 // white of play at the middle.
 async function gameover(game) {
-  const px = await game.pixels(270, 240, 80, 8);
+  const px = await game.pixels(gamefacts.gameoverx, gamefacts.gameovery, 8 * gamefacts.gameovertext.length, 8);
   let black = 0;
   for (let i = 0; i < px.length; i += 4)
     if (px[i] + px[i + 1] + px[i + 2] === 0) black++;
@@ -73,7 +74,7 @@ test('a ball that reaches the hero ends the game; SPACE plays another; ESC ends 
     await game.frames(1);
     frames++;
   }
-  assert.ok(frames < 30, 'no game over');
+  check(within(frames, '<', 30), 'a game over within 30 frames');
   // The still game-over screen: frames go by, nothing changes.
   const still = await game.shot();
   await game.frames(20);
@@ -141,7 +142,7 @@ test('a frame for each animation frame, never two in one', async () => {
   await sleep(3000);
   const { puts, rafs } = await game.page.evaluate(() => ({ puts: window.__test.puts, rafs: window.__test.rafs }));
   const shown = puts.length - puts0, animation = rafs - rafs0;
-  assert.ok(Math.abs(shown - animation) <= 0.02 * animation, `${shown} frames in ${animation} animation frames`);
+  check(within(Math.abs(shown - animation), '<=', 0.02 * animation), `${shown} frames in ${animation} animation frames`);
   const seen = new Set();
   for (const id of puts.slice(puts0)) {
     assert.ok(!seen.has(id), `two frames in animation frame ${id}`);
@@ -217,8 +218,8 @@ test('a hidden page holds the game still, and no burst of frames follows', async
   assert.strictEqual(hidden, 'hidden');
   assert.strictEqual(during, 0, `${during} frames while hidden`);
   const after = puts.slice(before);
-  assert.ok(after.length > 30, `${after.length} frames once shown again`);
+  check(within(after.length, '>', 30), `${after.length} frames once shown again`);
   assert.strictEqual(new Set(after).size, after.length, 'two frames in one animation frame after the wait');
-  assert.ok(after.length <= rafs, 'more frames than animation frames');
+  check(within(after.length, '<=', rafs), 'no more frames than animation frames');
   await game.page.close();
 });

@@ -4,7 +4,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { facts, pagedir, serve, browser, open, sleep } = require('../harness/page.js');
+const { facts, gamefacts, pagedir, serve, browser, open, sleep } = require('../harness/page.js');
+const { check, within } = require('../harness/checks.js');
 
 let b, site;
 test.before(async () => { b = await browser(); site = await serve(pagedir); });
@@ -15,7 +16,7 @@ test('the song is heard from the OK on, and nothing before it', async () => {
   assert.ok((await game.peak(500)) === 0, 'sound before OK');
   await game.ok();
   const peak = await game.peak(2000);
-  assert.ok(peak > 0.05, `the song's peak is ${peak}`);
+  check(within(peak, '>', 0.05), `the song's peak is ${peak}`);
   await game.page.close();
 });
 
@@ -31,7 +32,7 @@ async function heard(seed) {
     await game.frames(1, 0);
     await sleep(100);  // the fragments queued ahead of it played out
     const peak = await game.peak(100);
-    const px = await game.pixels(270, 240, 80, 8);
+    const px = await game.pixels(gamefacts.gameoverx, gamefacts.gameovery, 8 * gamefacts.gameovertext.length, 8);
     let black = 0;
     for (let j = 0; j < px.length; j += 4)
       if (px[j] + px[j + 1] + px[j + 2] === 0) black++;
@@ -44,11 +45,11 @@ async function heard(seed) {
 test('an effect is heard in the frame that plays it', async () => {
   const quick = await heard(facts.web_quick_seed);
   const hit = quick.findIndex((f) => f.over) - 1;
-  assert.ok(hit >= 0, 'no ball reached the hero');
+  check(within(hit, '>=', 0), 'a ball reached the hero');
   for (const [i, f] of quick.entries()) {
     if (i < hit) assert.ok(f.peak === 0, `sound in frame ${i + 1}, before the hit in ${hit + 1}`);
   }
-  assert.ok(quick[hit].peak > 0.05, `the hit in frame ${hit + 1} is heard at ${quick[hit].peak}`);
+  check(within(quick[hit].peak, '>', 0.05), `the hit in frame ${hit + 1} is heard at ${quick[hit].peak}`);
   const quiet = await heard(facts.web_quiet_seed);
   assert.deepStrictEqual(quiet.map((f) => f.peak), quiet.map(() => 0), 'sound with no effect played');
 });

@@ -2,7 +2,8 @@
 # ZIP, INSTALLER the installer. Windows' rand() is not glibc's, so no case
 # expects a sprite at a place the Linux game would put it.
 
-WELCOME='Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!'
+# The welcome text as Wine's trace of the box writes it: each new line as \n.
+WELCOME=${welcometext//$'\n'/\\n}
 
 # start: the game from the ZIP, up to its welcome box and the window behind it.
 start() {
@@ -134,11 +135,12 @@ case_arrow() {
   quit
 }
 
-# over SHOT: the game-over lines stand in the shot: black in their two boxes
-# (their glyphs have 250 and 770 black pixels; a sprite crossing a box has far
-# fewer than that in eight rows).
+# over SHOT: the game-over lines stand in the shot: black in their two boxes,
+# 8 pixels a letter (their glyphs have 250 and 770 black pixels; a sprite
+# crossing a box has far fewer than that in eight rows).
 over() {
-  [ "$(count "$1" 0,0,0 80x8+270+240)" -ge 200 ] && [ "$(count "$1" 0,0,0 344x8+130+260)" -ge 600 ]
+  within "$(count "$1" 0,0,0 "$((${#gameovertext} * 8))x8+$gameoverx+$gameovery")" ">=" 200 &&
+    within "$(count "$1" 0,0,0 "$((${#choicetext} * 8))x8+$choicex+$choicey")" ">=" 600
 }
 
 # The seed is the clock's second, so under Wine the balls start anywhere, and
@@ -288,7 +290,7 @@ case_sound() {
   for ((i = 0; i < 60; i++)); do
     sleep 0.5
     soundfigures
-    awk -v e="$sound_effects_rms" -v n="$sound_idle" 'BEGIN { exit !(e > 0.005 && n >= 8) }' && break
+    within "$sound_effects_rms" ">" 0.005 && within "$sound_idle" ">=" 8 && break
   done
   echo "heard: $figures"
   quit
@@ -297,7 +299,7 @@ case_sound() {
   check "the game's effects are heard (RMS $sound_effects_rms)" \
     within "$sound_effects_rms" ">" 0.005
   check "the song is heard while idle between the effects ($sound_song of $sound_idle quarter seconds, RMS $sound_song_rms)" \
-    awk -v n="$sound_idle" -v s="$sound_song" 'BEGIN { exit !(n >= 8 && s >= 0.9 * n) }' ||
+    eval 'within "$sound_idle" ">=" 8 && within "$sound_song" ">=" "0.9 * $sound_idle"' ||
     sed 's/^/fluidsynth: /' "$WORK/fluidsynth.log"
 }
 

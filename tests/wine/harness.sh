@@ -48,8 +48,8 @@ waitbox() {
   box=
   for ((i = 0; i < $1 * 10; i++)); do
     if [ -n "$(boxtext)" ]; then
-      # The box is the program's window that is not the 640x480 game.
-      box=$(windows | awk '$2 !~ /^640x480\+/ {print $1}' | tail -n1)
+      # The box is the program's window that is not the game's window.
+      box=$(windows | awk -v g="${windoww}x$windowh+" 'index($2, g) != 1 {print $1}' | tail -n1)
       boxat=$(date +%s%N)
       [ -n "$box" ] && return 0
     fi
@@ -71,11 +71,11 @@ ok() {
   fi
 }
 
-# gamewin SECONDS: waits for the 640x480 game window; sets $wid and $geom.
+# gamewin SECONDS: waits for the game's window (windoww by windowh); sets $wid and $geom.
 gamewin() {
   local i line
   for ((i = 0; i < $1 * 10; i++)); do
-    line=$(windows | awk '$2 ~ /^640x480\+/' | head -n1)
+    line=$(windows | awk -v g="${windoww}x$windowh+" 'index($2, g) == 1' | head -n1)
     if [ -n "$line" ]; then
       wid=${line%% *}
       geom=${line#* }
