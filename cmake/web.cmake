@@ -53,3 +53,26 @@ set_property(TARGET gobbledot APPEND PROPERTY LINK_DEPENDS ${gobbledot_stage}/pa
 
 add_custom_command(TARGET gobbledot POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/page/index.html ${gobbledot_page}/index.html)
+
+# The page's own files beside it: its controls (controls.js), its service
+# worker (sw.js, offline play), and a web app manifest with the game's icon,
+# scaled by whole steps and centred (icon-192.png, icon-512.png), so that a
+# phone can add the page to its home screen. No dates in the PNGs: the same
+# build, the same bytes.
+find_program(GOBBLEDOT_CONVERT convert REQUIRED)
+set(gobbledot_pagefiles controls.js sw.js manifest.webmanifest)
+foreach(size 192 512)
+  math(EXPR scale "${size} / 20 * 100")
+  add_custom_command(OUTPUT ${gobbledot_page}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${gobbledot_page}
+    COMMAND ${GOBBLEDOT_CONVERT} ${gobbledot_assetdir}/gobbledot.bmp -filter point -scale ${scale}%
+      -background black -gravity center -extent ${size}x${size} -strip
+      -define png:exclude-chunks=date,time ${gobbledot_page}/icon-${size}.png
+    DEPENDS ${gobbledot_assetdir}/gobbledot.bmp)
+  list(APPEND gobbledot_icons ${gobbledot_page}/icon-${size}.png)
+endforeach()
+add_custom_target(gobbledot_pageicons DEPENDS ${gobbledot_icons})
+add_dependencies(gobbledot gobbledot_pageicons)
+list(TRANSFORM gobbledot_pagefiles PREPEND ${PROJECT_SOURCE_DIR}/web/page/ OUTPUT_VARIABLE gobbledot_pagesources)
+add_custom_command(TARGET gobbledot POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${gobbledot_pagesources} ${gobbledot_page}/)
