@@ -80,6 +80,14 @@ function hooks(clock, driven) {
   };
   // When each key event reached the page, before the game heard it.
   addEventListener('keydown', (e) => { if (!e.repeat) t.keys.push(realnow()); }, true);
+  // Every audio context the page makes, to see whether it runs.
+  t.contexts = [];
+  if (window.AudioContext) {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(...a) { super(...a); t.contexts.push(this); }
+    };
+  }
   // Every node that reaches the page's audio output is heard by an analyser too.
   const connect = AudioNode.prototype.connect;
   AudioNode.prototype.connect = function (dest, ...rest) {
@@ -210,6 +218,8 @@ async function open(b, url, clock, driven = true, device = null, welcome = true)
       const sum = new Uint8Array(await crypto.subtle.digest('SHA-1', data));
       return Array.from(sum, (v) => v.toString(16).padStart(2, '0')).join('');
     }),
+    // The state of each audio context of the page, and its clock (s).
+    audio: () => look(() => window.__test.contexts.map((c) => ({ state: c.state, time: c.currentTime }))),
     down: async (k) => { await page.keyboard.down(k); await sleep(20); },
     up: async (k) => { await page.keyboard.up(k); await sleep(20); },
     // The loudest sample the page's audio output gave in the last ms.

@@ -222,3 +222,33 @@ test('a hidden page holds the game still, and no burst of frames follows', async
   assert.ok(after.length <= rafs, 'more frames than animation frames');
   await game.page.close();
 });
+
+// What the canvas shows is what the game drew: after frames of play, every
+// pixel of the game's own screen (the graphics driver's frame, 8 bits a
+// pixel) through the library's palette (6 bits a channel, as the library
+// widens it: v << 2 | v >> 4), against the canvas's pixels.
+test('the canvas shows the game\'s screen, every pixel through its palette', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed);
+  await game.ok();
+  await game.down('ArrowRight');
+  await game.frames(20);
+  await game.up('ArrowRight');
+  await game.frames(20);
+  const screen = await game.look(() => {
+    const s = Module.webScreen.look();
+    return { w: s.w, h: s.h, depth: s.depth, pixels: Array.from(s.pixels), palette: Array.from(s.palette) };
+  });
+  assert.deepStrictEqual([screen.w, screen.h, screen.depth], [640, 480, 8]);
+  const shown = await game.pixels();
+  const wide = (v) => (v << 2) | (v >> 4);
+  const wrong = [];
+  for (let i = 0; i < screen.w * screen.h; i++) {
+    const c = screen.pixels[i] * 4, want = [wide(screen.palette[c]), wide(screen.palette[c + 1]), wide(screen.palette[c + 2]), 255];
+    if (want.some((v, k) => shown[4 * i + k] !== v))
+      wrong.push(i);
+  }
+  const where = wrong.slice(0, 3).map((i) => `(${i % 640}, ${Math.floor(i / 640)})`).join(' ');
+  assert.strictEqual(wrong.length, 0, `${wrong.length} pixels differ, first at ${where}`);
+  assert.ok(new Set(screen.pixels).size >= 4, 'a screen of fewer than four colours');
+  await game.page.close();
+});
