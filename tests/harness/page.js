@@ -136,8 +136,7 @@ function hooks(clock, driven) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // look(fn, ...args): fn's value, run in the page with no user gesture.
-async function looker(page) {
-  const cdp = await page.createCDPSession();
+function looker(cdp) {
   return async (fn, ...args) => {
     const r = await cdp.send('Runtime.evaluate', { expression: `(${fn})(...${JSON.stringify(args)})`,
       awaitPromise: true, returnByValue: true, userGesture: false });
@@ -165,7 +164,8 @@ async function open(b, url, clock, driven = true, device = null, welcome = true)
   page.on('pageerror', (e) => errors.push(e.message));
   if (device) await page.emulate(puppeteer.KnownDevices[device]);
   await page.evaluateOnNewDocument(hooks, clock, driven);
-  const look = await looker(page);
+  const cdp = await page.createCDPSession();
+  const look = looker(cdp);
   await page.goto(url + 'index.html');
   if (welcome && !(await waitfor(look, () => !!document.querySelector('dialog[open]'))))
     throw new Error('no welcome box: ' + await look(() => document.getElementById('status').textContent));
@@ -181,7 +181,23 @@ async function open(b, url, clock, driven = true, device = null, welcome = true)
     return r;
   };
   const game = {
-    page, errors, look, middle,
+    page, errors, look, middle, cdp,
+    // The fingers on the screen from now, each { id, x, y } in CSS pixels,
+    // as CDP's touch events: a finger new to the list goes down, one left out
+    // is lifted, the others move to where they are named.
+    fingers: async (points) => {
+      const was = game.touching || [];
+      const lifted = was.filter((q) => !points.some((p) => p.id === q.id));
+      // CDP's touchEnd lifts the fingers it names (all, when it names none).
+      if (lifted.length) await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd',
+        touchPoints: points.length ? lifted : [] });
+      if (points.length) await cdp.send('Input.dispatchTouchEvent', { touchPoints: points,
+        type: points.some((p) => !was.some((q) => q.id === p.id)) ? 'touchStart' : 'touchMove' });
+      game.touching = points;
+      await sleep(20);
+    },
+    // A finger on the middle of a control, its id.
+    finger: async (selector, id) => ({ id, ...(await middle(selector)) }),
     text: () => look(() => document.getElementById('text').textContent),
     status: () => look(() => document.getElementById('status').textContent),
     dialogopen: () => look(() => document.querySelector('dialog').open),
