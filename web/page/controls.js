@@ -80,10 +80,11 @@ var pagecontrols = (function () {
   // The canvas at 4:3, as large as fits beside or below the controls. Its
   // width is picked in device pixels: a whole step of the game's 640 where one
   // fits, so that every game pixel covers the same square of device pixels
-  // (sharp). Under two device pixels to a CSS pixel an uneven step shows
-  // plainly, so a whole step is always taken; at two or more (phones), the
-  // largest size that fits where a whole step would leave a quarter of the
-  // room unused.
+  // (sharp). Up to two and a half device pixels to a CSS pixel (desktops,
+  // the browser's zooms) an uneven step shows plainly, so a whole step is
+  // always taken; at more (phones), where a game pixel is two or three device
+  // pixels either way, the largest size that fits when a whole step would
+  // leave a quarter of the room unused.
   function fit() {
     var touch = play.classList.contains('touch');
     var wide = touch && innerWidth > innerHeight;
@@ -97,13 +98,18 @@ var pagecontrols = (function () {
     var dpr = devicePixelRatio || 1;
     var most = Math.max(0, Math.min(w * dpr / 640, h * dpr / 480));
     var step = Math.floor(most);
-    var device = step >= 1 && (dpr < 2 || step >= 0.75 * most) ? 640 * step : 4 * Math.max(40, Math.floor(160 * most));
+    var device = step >= 1 && (dpr <= 2.5 || step >= 0.75 * most) ? 640 * step : 4 * Math.max(40, Math.floor(160 * most));
     canvas.style.width = device / dpr + 'px';
     canvas.style.height = device * 3 / 4 / dpr + 'px';
-    // Its corner on a device pixel too.
+    // Its corner on a device pixel too: at a whole number of CSS pixels that
+    // is a whole number of device pixels (4 at 1.25, 2 at 1.5), which the
+    // page's layout holds exactly, where a fraction of a pixel it rounds.
+    var q = 1;
+    while (q < 64 && Math.abs(q * dpr - Math.round(q * dpr)) > 0.01) q++;
+    if (q === 64) q = 1;
     var r = canvas.getBoundingClientRect();
-    canvas.style.left = (Math.round(r.left * dpr) - r.left * dpr) / dpr + 'px';
-    canvas.style.top = (Math.round(r.top * dpr) - r.top * dpr) / dpr + 'px';
+    canvas.style.left = Math.round(r.left / q) * q - r.left + 'px';
+    canvas.style.top = Math.round(r.top / q) * q - r.top + 'px';
   }
   addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);

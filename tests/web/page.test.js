@@ -1,0 +1,54 @@
+// The page's own jobs around the game: the canvas sharp at the browser's
+// zooms, a message that names a file that failed to load, offline play from
+// the page's service worker, the mute for the visit, full screen.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { facts, pagedir, serve, browser, open, sleep, waitfor } = require('../harness/page.js');
+
+let b, site;
+test.before(async () => { b = await browser(); site = await serve(pagedir); });
+test.after(async () => { await b.close(); site.stop(); });
+
+// What the screen shows, device pixel by device pixel (ImageMagick reads the
+// screenshot), against the canvas's own pixels: at a whole step k every game
+// pixel is a k x k square of device pixels of its colour, none cut or doubled.
+for (const dpr of [1.25, 1.5, 2]) {
+  test(`at ${dpr} device pixels a CSS pixel every game pixel covers the same square of device pixels`, async () => {
+    const game = await open(b, site.url, facts.web_quiet_seed);
+    await game.page.setViewport({ width: 1024, height: 768, deviceScaleFactor: dpr });
+    await game.ok();
+    await game.frames(30);
+    const r = await game.look(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.left * devicePixelRatio, y: r.top * devicePixelRatio, w: r.width * devicePixelRatio,
+        h: r.height * devicePixelRatio, dpr: devicePixelRatio };
+    });
+    assert.strictEqual(r.dpr, dpr);
+    const k = Math.round(r.w / 640);
+    assert.ok(k >= 1 && Math.abs(r.w - 640 * k) < 0.02 && Math.abs(r.h - 480 * k) < 0.02,
+      `the canvas is ${r.w}x${r.h} device pixels`);
+    assert.ok((k + 1) * 640 > 1024 * dpr - 16 * dpr || (k + 1) * 480 > 768 * dpr - 80 * dpr,
+      `a step of ${k + 1} fits too`);
+    const png = await game.page.screenshot({ type: 'png' });
+    const [sw, sh] = [Math.round(1024 * dpr), Math.round(768 * dpr)];
+    const shot = execFileSync('convert', ['png:-', '-depth', '8', 'rgba:-'], { input: png, maxBuffer: 1 << 26 });
+    assert.strictEqual(shot.length, sw * sh * 4, 'the screenshot is not of the device pixels');
+    const game8 = Buffer.from(await game.pixels());
+    const x0 = Math.round(r.x), y0 = Math.round(r.y);
+    let wrong = 0, first = '';
+    for (let y = 0; y < 480 * k; y++)
+      for (let x = 0; x < 640 * k; x++) {
+        const s = ((y0 + y) * sw + x0 + x) * 4, g = (Math.floor(y / k) * 640 + Math.floor(x / k)) * 4;
+        if (shot[s] !== game8[g] || shot[s + 1] !== game8[g + 1] || shot[s + 2] !== game8[g + 2]) {
+          if (!wrong++) first = `(${x}, ${y})`;
+        }
+      }
+    assert.strictEqual(wrong, 0, `${wrong} device pixels not their game pixel's colour, first at ${first} (step ${k})`);
+    await game.page.close();
+  });
+}
