@@ -155,14 +155,17 @@ async function waitfor(look, fn, ms = 20000) {
 
 // The game's page, loaded, its welcome dialog open. clock: seconds since 1970
 // the page's wall clock stands at; driven: the page's clock and animation
-// frames run only by frames(), else the page's own. device: a phone of
-// puppeteer's KnownDevices the page is shown on (its screen, touch), where
-// the OK is tapped. welcome: false when the welcome box is not waited for.
-async function open(b, url, clock, driven = true, device = null, welcome = true) {
+// frames run only by frames(), else the page's own. how: a phone of
+// puppeteer's KnownDevices the page is shown on (its screen, touch: the OK
+// is tapped), or { device, welcome: false (not waited for), before(page):
+// run before the page is loaded }.
+async function open(b, url, clock, driven = true, how = {}) {
+  const { device = null, welcome = true, before = null } = typeof how === 'string' ? { device: how } : how;
   const page = await b.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   if (device) await page.emulate(puppeteer.KnownDevices[device]);
+  if (before) await before(page);
   await page.evaluateOnNewDocument(hooks, clock, driven);
   const cdp = await page.createCDPSession();
   const look = looker(cdp);

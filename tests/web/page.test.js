@@ -52,3 +52,51 @@ for (const dpr of [1.25, 1.5, 2]) {
     await game.page.close();
   });
 }
+
+// Each of the page's files refused in each way a server or the line refuses
+// it: missing (404), a page of the server's own in its place (200,
+// text/html), the network gone. The page says which file and why, offers
+// "Try again", and that loads the page again. (Past the service worker: these
+// are the server's answers.)
+const refusals = [
+  ['missing', (r) => r.respond({ status: 404, contentType: 'text/plain', body: 'nothing here' }), /the server answered 404/],
+  ['a web page in its place', (r) => r.respond({ status: 200, contentType: 'text/html', body: '<!doctype html><p>Welcome!</p>' }),
+    /the server sent a web page \(text\/html\) in its place/],
+  ['the network gone', (r) => r.abort('internetdisconnected'), /the network is gone/],
+];
+for (const file of ['controls.js', 'game.js', 'game.wasm', 'game.data']) {
+  test(`${file} that fails to load, each way: the page says which and why, with "Try again"`, async () => {
+    for (const [how, refuse, why] of refusals) {
+      let refused = 0;
+      const game = await open(b, site.url, facts.web_quiet_seed, true, { welcome: false, before: async (page) => {
+        await page.setBypassServiceWorker(true);
+        await page.setRequestInterception(true);
+        page.on('request', (r) => {
+          if (new URL(r.url()).pathname === '/' + file) { refused++; refuse(r); } else r.continue();
+        });
+      } });
+      assert.ok(await waitfor(game.look, () => !!document.querySelector('#status button')), `${file}, ${how}: no message`);
+      const said = await game.status();
+      assert.ok(said.startsWith(file + ' could not be loaded'), `${file}, ${how}: "${said}"`);
+      assert.match(said, why, `${file}, ${how}`);
+      assert.match(said, /Try again$/);
+      assert.ok(!(await game.dialogopen()), `${file}, ${how}: the game started`);
+      const before = refused;
+      await Promise.all([game.page.waitForNavigation(), game.press('#status button')]);
+      assert.ok(await waitfor(game.look, () => !!document.querySelector('#status button')), `${file}, ${how}: tried again`);
+      assert.ok(refused > before, `${file}, ${how}: "Try again" did not ask again`);
+      await game.page.close();
+    }
+  });
+}
+
+// Opened from its folder: chromium refuses the page's files there; the page
+// says so, and how to serve it.
+test('opened from file:// the page says how to play it from a static server', async () => {
+  const game = await open(b, 'file://' + pagedir + '/', facts.web_quiet_seed, true, { welcome: false });
+  assert.ok(await waitfor(game.look, () => !!document.querySelector('#status button')), 'no message');
+  const said = await game.status();
+  assert.match(said, /from a folder \(file:\/\/\)/);
+  assert.match(said, /python3 -m http\.server/);
+  await game.page.close();
+});
