@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -98,5 +98,114 @@ test('opened from file:// the page says how to play it from a static server', as
   const said = await game.status();
   assert.match(said, /from a folder \(file:\/\/\)/);
   assert.match(said, /python3 -m http\.server/);
+  await game.page.close();
+});
+
+// A copy of the page's folder, served on a port of its own (an origin of its
+// own: its own service worker and cache).
+function copypage() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbledot-page-'));
+  for (const f of fs.readdirSync(pagedir)) fs.copyFileSync(path.join(pagedir, f), path.join(dir, f));
+  return dir;
+}
+
+// Played once, the page plays again with the server gone (its service
+// worker's copies); with the server back and a newer build on it, the page
+// is the newer one.
+test('played once, the page plays again offline, and takes a newer build once there', async () => {
+  const dir = copypage();
+  let server = await serve(dir);
+  const port = new URL(server.url).port;
+  try {
+    const game = await open(b, server.url, facts.web_quiet_seed);
+    assert.ok(await waitfor(game.look, async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return !!(r && r.active && navigator.serviceWorker.controller);
+    }), 'no service worker took the page');
+    server.stop();
+    await sleep(200);
+    await game.page.reload();
+    assert.ok(await waitfor(game.look, () => !!document.querySelector('dialog[open]')),
+      'offline: ' + await game.status());
+    await game.ok();
+    await game.frames(5);
+    const shown = await game.shot();
+    await game.frames(5);
+    assert.notStrictEqual(await game.shot(), shown, 'offline, the game does not play');
+    assert.deepStrictEqual(game.errors, []);
+    // A newer build on the server, on the same port.
+    const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(dir, 'index.html'), html.replace('<title>Gobbledot</title>', '<title>Gobbledot, newer</title>'));
+    server = await new Promise((resolve, reject) => {
+      const s = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', port], { cwd: dir, stdio: 'ignore' });
+      s.on('exit', (code) => reject(new Error('http.server ended: ' + code)));
+      setTimeout(() => resolve({ stop: () => s.kill() }), 500);
+    });
+    await game.page.reload();
+    assert.ok(await waitfor(game.look, () => document.title === 'Gobbledot, newer'), 'the older build stayed');
+    await game.page.close();
+  } finally {
+    server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The manifest names the game and its icon, which is the game's own at its sizes.
+test('the web app manifest names the game and an icon the page serves', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed);
+  const m = await game.look(async () => {
+    const href = document.querySelector('link[rel=manifest]').href;
+    const m = await (await fetch(href)).json();
+    const icons = [];
+    for (const i of m.icons) {
+      const img = await createImageBitmap(await (await fetch(new URL(i.src, href))).blob());
+      icons.push({ sizes: i.sizes, got: img.width + 'x' + img.height });
+    }
+    return { name: m.name, start: m.start_url, display: m.display, icons };
+  });
+  assert.strictEqual(m.name, 'Gobbledot');
+  assert.ok(m.icons.some((i) => i.sizes === '192x192') && m.icons.some((i) => i.sizes === '512x512'));
+  for (const i of m.icons) assert.strictEqual(i.got, i.sizes);
+  await game.page.close();
+});
+
+// Mute: the page's audio suspended (its clock stands still), kept over a
+// reload of the same tab (the visit), not in a new tab.
+test('the mute button silences the page for the visit', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed, false);
+  await game.ok();
+  assert.ok((await game.peak(500)) > 0.05, 'no song');
+  await game.press('#mute');
+  await sleep(300);
+  const [a] = await game.audio();
+  await sleep(500);
+  const [c] = await game.audio();
+  assert.strictEqual(c.state, 'suspended', 'muted, the audio runs');
+  assert.ok(c.time - a.time < 0.05, 'muted, the audio played on');
+  assert.strictEqual(await game.look(() => document.getElementById('mute').getAttribute('aria-pressed')), 'true');
+  await game.page.reload();
+  assert.ok(await waitfor(game.look, () => !!document.querySelector('dialog[open]')));
+  await game.ok();
+  await sleep(300);
+  assert.strictEqual((await game.audio())[0].state, 'suspended', 'the mute did not last the reload');
+  await game.press('#mute');
+  assert.ok((await game.peak(1000)) > 0.05, 'unmuted, silent');
+  await game.press('#mute');
+  await game.page.close();
+  const other = await open(b, site.url, facts.web_quiet_seed, false);
+  await other.ok();
+  assert.ok((await other.peak(1000)) > 0.05, 'a new tab is muted');
+  await other.page.close();
+});
+
+// The full-screen button puts the canvas and its controls in full screen.
+test('the full-screen button shows the canvas and controls full screen', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed);
+  await game.ok();
+  await game.press('#fullscreen');
+  assert.ok(await waitfor(game.look, () => document.fullscreenElement?.id === 'play', 3000), 'not full screen');
+  assert.ok(await game.look(() => document.getElementById('play').contains(document.getElementById('screen'))));
+  await game.press('#fullscreen');
+  assert.ok(await waitfor(game.look, () => !document.fullscreenElement, 3000), 'still full screen');
   await game.page.close();
 });
