@@ -21,11 +21,11 @@ const facts = Object.fromEntries(fs.readFileSync(path.join(__dirname, 'facts.sh'
 const pagedir = process.env.GOBBLEDOT_PAGE || path.join(top, 'build-web/game/page');
 const welcome = 'Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!';
 
-// A static file server of the folder, on a free port.
-async function serve(dir) {
-  const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0'],
+// A static file server of the folder, on a free port or the one given.
+async function serve(dir, port = 0) {
+  const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port)],
     { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
-  const port = await new Promise((resolve, reject) => {
+  const bound = await new Promise((resolve, reject) => {
     let said = '';
     server.stdout.on('data', (d) => {
       said += d;
@@ -34,7 +34,7 @@ async function serve(dir) {
     });
     server.on('exit', (code) => reject(new Error('http.server ended: ' + code)));
   });
-  return { url: `http://127.0.0.1:${port}/`, stop: () => server.kill() };
+  return { url: `http://127.0.0.1:${bound}/`, stop: () => server.kill() };
 }
 
 // Xvfb for a browser with a window (F5, Ctrl+plus and Tab reach only a

@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync, spawn } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -136,11 +136,7 @@ test('played once, the page plays again offline, and takes a newer build once th
     // A newer build on the server, on the same port.
     const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
     fs.writeFileSync(path.join(dir, 'index.html'), html.replace('<title>Gobbledot</title>', '<title>Gobbledot, newer</title>'));
-    server = await new Promise((resolve, reject) => {
-      const s = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', port], { cwd: dir, stdio: 'ignore' });
-      s.on('exit', (code) => reject(new Error('http.server ended: ' + code)));
-      setTimeout(() => resolve({ stop: () => s.kill() }), 500);
-    });
+    server = await serve(dir, port);
     await game.page.reload();
     assert.ok(await waitfor(game.look, () => document.title === 'Gobbledot, newer'), 'the older build stayed');
     await game.page.close();
