@@ -248,7 +248,7 @@ test('the canvas shows the game\'s screen, every pixel through its palette', asy
       wrong.push(i);
   }
   const where = wrong.slice(0, 3).map((i) => `(${i % 640}, ${Math.floor(i / 640)})`).join(' ');
-  assert.strictEqual(wrong.length, 0, `${wrong.length} pixels differ, first at ${where}`);
+  assert.ok(wrong.length === 0, `${wrong.length} pixels differ, first at ${where}`);
   assert.ok(new Set(screen.pixels).size >= 4, 'a screen of fewer than four colours');
   await game.page.close();
 });
