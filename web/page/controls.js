@@ -92,9 +92,9 @@ var pagecontrols = (function () {
     play.classList.toggle('tall', touch && !wide);
     canvas.style.width = canvas.style.height = '0';
     canvas.style.left = canvas.style.top = '0';
-    var w = innerWidth - 16, h = innerHeight - bar.offsetHeight - 16;
-    if (wide) w -= pad.offsetWidth + keys.offsetWidth + 32;
-    else if (touch) h -= Math.max(pad.offsetHeight, keys.offsetHeight) + 16;
+    var w = innerWidth - 16, h = innerHeight - 16;
+    if (wide) w -= pad.offsetWidth + Math.max(keys.offsetWidth, bar.offsetWidth) + 32;
+    else h -= bar.offsetHeight + (touch ? Math.max(pad.offsetHeight, keys.offsetHeight) + 16 : 0);
     var dpr = devicePixelRatio || 1;
     var most = Math.max(0, Math.min(w * dpr / 640, h * dpr / 480));
     var step = Math.floor(most);
