@@ -73,6 +73,13 @@ foreach(size 192 512)
 endforeach()
 add_custom_target(gobbledot_pageicons DEPENDS ${gobbledot_icons})
 add_dependencies(gobbledot gobbledot_pageicons)
-list(TRANSFORM gobbledot_pagefiles PREPEND ${PROJECT_SOURCE_DIR}/web/page/ OUTPUT_VARIABLE gobbledot_pagesources)
-add_custom_command(TARGET gobbledot POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${gobbledot_pagesources} ${gobbledot_page}/)
+# Each copied again whenever it changes (index.html too: the copy after the
+# link runs only when the game is linked again).
+foreach(f index.html ${gobbledot_pagefiles})
+  add_custom_command(OUTPUT ${gobbledot_page}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/page/${f} ${gobbledot_page}/${f}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/page/${f})
+  list(APPEND gobbledot_pageout ${gobbledot_page}/${f})
+endforeach()
+add_custom_target(gobbledot_pagefiles ALL DEPENDS ${gobbledot_pageout})
+add_dependencies(gobbledot gobbledot_pagefiles)

@@ -118,10 +118,14 @@ test('played once, the page plays again offline, and takes a newer build once th
   const port = new URL(server.url).port;
   try {
     const game = await open(b, server.url, facts.web_quiet_seed);
+    // Its worker took the page and keeps a copy of every file the page loaded.
     assert.ok(await waitfor(game.look, async () => {
       const r = await navigator.serviceWorker.getRegistration();
-      return !!(r && r.active && navigator.serviceWorker.controller);
-    }), 'no service worker took the page');
+      const loaded = performance.getEntriesByType('resource').map((e) => e.name)
+        .filter((u) => new URL(u).origin === location.origin);
+      const kept = await Promise.all([location.href, ...loaded].map((u) => caches.match(u)));
+      return !!(r && r.active && navigator.serviceWorker.controller) && kept.every((k) => k);
+    }), 'no service worker took the page, or it kept not every file');
     server.stop();
     await sleep(200);
     await game.page.reload();

@@ -4,15 +4,28 @@
 // plays again offline.
 'use strict';
 var store = 'gobbledot';
-var files = ['./', 'index.html', 'controls.js', 'game.js', 'game.wasm', 'game.data',
-  'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+var files = ['./', 'index.html', 'controls.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+
+// A copy of each of the URLs not kept yet (a file that is not there is left
+// out: the page tells which it used).
+function keep(urls) {
+  return caches.open(store).then(function (c) {
+    return Promise.all(urls.map(function (url) {
+      return c.match(url).then(function (r) { return r || c.add(url); }).catch(function () {});
+    }));
+  });
+}
 
 self.addEventListener('install', function (e) {
   // The page registers it once its files are in: most come from the
   // browser's HTTP cache here.
-  e.waitUntil(caches.open(store).then(function (c) { return c.addAll(files); }).then(function () {
-    return self.skipWaiting();
-  }));
+  e.waitUntil(keep(files).then(function () { return self.skipWaiting(); }));
+});
+
+// The page names every file of its own it has loaded, so that those loaded
+// before this worker took the page are kept too.
+self.addEventListener('message', function (e) {
+  if (e.data && Array.isArray(e.data.keep)) e.waitUntil(keep(e.data.keep));
 });
 
 self.addEventListener('activate', function (e) {
