@@ -135,10 +135,22 @@ function hooks(clock, driven) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// look(fn, ...args): fn's value, run in the page with no user gesture.
-function looker(cdp) {
+// look(fn, ...args): fn's value, run in the page with no user gesture: in
+// chromium CDP's Runtime.evaluate (userGesture false), in a browser driven
+// through WebDriver BiDi its script.evaluate (userActivation false), whose
+// value comes back as JSON.
+function looker(page, cdp) {
+  const bidi = page.browser().protocol === 'webDriverBiDi';
   return async (fn, ...args) => {
-    const r = await cdp.send('Runtime.evaluate', { expression: `(${fn})(...${JSON.stringify(args)})`,
+    const call = `(${fn})(...${JSON.stringify(args)})`;
+    if (bidi) {
+      const r = await page.mainFrame().browsingContext.defaultRealm.evaluate(
+        `(async () => { const v = await ${call}; return v === undefined ? undefined : JSON.stringify(v); })()`,
+        true, { userActivation: false, resultOwnership: 'none' });
+      if (r.type === 'exception') throw new Error('in the page: ' + r.exceptionDetails.text);
+      return r.result.type === 'string' ? JSON.parse(r.result.value) : undefined;
+    }
+    const r = await cdp.send('Runtime.evaluate', { expression: call,
       awaitPromise: true, returnByValue: true, userGesture: false });
     if (r.exceptionDetails)
       throw new Error('in the page: ' + (r.exceptionDetails.exception?.description || r.exceptionDetails.text));
@@ -167,8 +179,9 @@ async function open(b, url, clock, driven = true, how = {}) {
   if (device) await page.emulate(puppeteer.KnownDevices[device]);
   if (before) await before(page);
   await page.evaluateOnNewDocument(hooks, clock, driven);
-  const cdp = await page.createCDPSession();
-  const look = looker(cdp);
+  // CDP, for the looks and the touches, where the browser is chromium.
+  const cdp = page.browser().protocol === 'cdp' ? await page.createCDPSession() : null;
+  const look = looker(page, cdp);
   await page.goto(url + 'index.html');
   if (welcome && !(await waitfor(look, () => !!document.querySelector('dialog[open]'))))
     throw new Error('no welcome box: ' + await look(() => document.getElementById('status').textContent));

@@ -35,7 +35,10 @@ self.addEventListener('activate', function (e) {
 self.addEventListener('fetch', function (e) {
   var req = e.request;
   if (req.method !== 'GET' || new URL(req.url).origin !== location.origin) return;
-  e.respondWith(fetch(req).then(function (r) {
+  // Asked of the server each time (no-cache: the browser's HTTP cache may
+  // only answer once the server says its copy stands), else a server that
+  // sends no caching headers leaves an older build in use for a while.
+  e.respondWith(fetch(req, { cache: 'no-cache' }).then(function (r) {
     if (r.ok && r.status === 200) {
       var copy = r.clone();
       caches.open(store).then(function (c) { return c.put(req, copy); });
