@@ -17,7 +17,7 @@ const xkey = (k) => execFileSync('xdotool', k.split(' ').length > 1 ? k.split(' 
   { env: { ...process.env, DISPLAY: x.display } });
 const start = { x: 320, y: 240 };
 
-test('during play F5 reloads, Ctrl+plus zooms and Tab moves the focus', async () => {
+test('during play F5 reloads, Ctrl+plus zooms, F11 is full screen and Tab moves the focus', async () => {
   const game = await open(b, site.url, facts.web_quiet_seed);
   await game.page.bringToFront();
   await game.ok();
@@ -38,6 +38,12 @@ test('during play F5 reloads, Ctrl+plus zooms and Tab moves the focus', async ()
   assert.ok(await waitfor(game.look, () => devicePixelRatio > 1.05, 3000), 'Ctrl+plus did not zoom');
   xkey('ctrl+0');
   assert.ok(await waitfor(game.look, () => devicePixelRatio === 1, 3000), 'Ctrl+0 did not zoom back');
+  xkey('F11');
+  assert.ok(await waitfor(game.look, () => matchMedia('(display-mode: fullscreen)').matches, 3000),
+    'F11 did not make the window full screen');
+  xkey('F11');
+  assert.ok(await waitfor(game.look, () => !matchMedia('(display-mode: fullscreen)').matches, 3000),
+    'F11 again left it full screen');
   await game.look(() => { window.before = true; });
   xkey('F5');
   assert.ok(await waitfor(game.look, () => !window.before && !!document.querySelector('dialog[open]')),
