@@ -53,3 +53,33 @@ set_property(TARGET gobbledot APPEND PROPERTY LINK_DEPENDS ${gobbledot_stage}/pa
 
 add_custom_command(TARGET gobbledot POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/page/index.html ${gobbledot_page}/index.html)
+
+# The page's own files beside it: its controls (controls.js), its service
+# worker (sw.js, offline play), and a web app manifest with the game's icon,
+# scaled by whole steps and centred (icon-192.png, icon-512.png), so that a
+# phone can add the page to its home screen. No dates in the PNGs: the same
+# build, the same bytes.
+find_program(GOBBLEDOT_CONVERT convert REQUIRED)
+set(gobbledot_pagefiles controls.js sw.js manifest.webmanifest)
+foreach(size 192 512)
+  math(EXPR scale "${size} / 20 * 100")
+  add_custom_command(OUTPUT ${gobbledot_page}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${gobbledot_page}
+    COMMAND ${GOBBLEDOT_CONVERT} ${gobbledot_assetdir}/gobbledot.bmp -filter point -scale ${scale}%
+      -background black -gravity center -extent ${size}x${size} -strip
+      -define png:exclude-chunks=date,time ${gobbledot_page}/icon-${size}.png
+    DEPENDS ${gobbledot_assetdir}/gobbledot.bmp)
+  list(APPEND gobbledot_icons ${gobbledot_page}/icon-${size}.png)
+endforeach()
+add_custom_target(gobbledot_pageicons DEPENDS ${gobbledot_icons})
+add_dependencies(gobbledot gobbledot_pageicons)
+# Each copied again whenever it changes (index.html too: the copy after the
+# link runs only when the game is linked again).
+foreach(f index.html ${gobbledot_pagefiles})
+  add_custom_command(OUTPUT ${gobbledot_page}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/page/${f} ${gobbledot_page}/${f}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/page/${f})
+  list(APPEND gobbledot_pageout ${gobbledot_page}/${f})
+endforeach()
+add_custom_target(gobbledot_pagefiles ALL DEPENDS ${gobbledot_pageout})
+add_dependencies(gobbledot gobbledot_pagefiles)

@@ -20,11 +20,11 @@ const { facts, gamefacts } = require('./facts.js');
 const pagedir = process.env.GOBBLEDOT_PAGE || path.join(top, 'build-web/game/page');
 const welcome = gamefacts.welcometext;
 
-// A static file server of the folder, on a free port.
-async function serve(dir) {
-  const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0'],
+// A static file server of the folder, on a free port or the one given.
+async function serve(dir, port = 0) {
+  const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port)],
     { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
-  const port = await new Promise((resolve, reject) => {
+  const bound = await new Promise((resolve, reject) => {
     let said = '';
     server.stdout.on('data', (d) => {
       said += d;
@@ -33,16 +33,33 @@ async function serve(dir) {
     });
     server.on('exit', (code) => reject(new Error('http.server ended: ' + code)));
   });
-  return { url: `http://127.0.0.1:${port}/`, stop: () => server.kill() };
+  return { url: `http://127.0.0.1:${bound}/`, stop: () => server.kill() };
 }
 
-async function browser() {
+// Xvfb for a browser with a window (F5, Ctrl+plus and Tab reach only a
+// browser's own window, as real X key presses: CDP's key events go to the
+// page alone), as lib.sh's startdisplay starts it; its DISPLAY and stop().
+async function desktop() {
+  const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset',
+    '-auth', '/dev/null'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    let said = '';
+    x.stdio[3].on('data', (d) => { said += d; if (/\n/.test(said)) resolve(':' + said.trim()); });
+    x.on('exit', (code) => reject(new Error('Xvfb ended: ' + code)));
+  });
+  return { display, stop: () => x.kill() };
+}
+
+// Debian's chromium, headless, or with a window on the display given.
+async function browser(display) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbledot-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic', '--user-data-dir=' + profile];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
-  const b = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args,
-    defaultViewport: { width: 800, height: 600 } });
+  if (display) args.push('--window-size=900,760');
+  const b = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: !display, args,
+    defaultViewport: display ? null : { width: 800, height: 600 },
+    env: display ? { ...process.env, DISPLAY: display } : process.env });
   b.on('disconnected', () => fs.rm(profile, { recursive: true, force: true, maxRetries: 5 }, () => {}));
   return b;
 }
@@ -62,6 +79,14 @@ function hooks(clock, driven) {
   };
   // When each key event reached the page, before the game heard it.
   addEventListener('keydown', (e) => { if (!e.repeat) t.keys.push(realnow()); }, true);
+  // Every audio context the page makes, to see whether it runs.
+  t.contexts = [];
+  if (window.AudioContext) {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(...a) { super(...a); t.contexts.push(this); }
+    };
+  }
   // Every node that reaches the page's audio output is heard by an analyser too.
   const connect = AudioNode.prototype.connect;
   AudioNode.prototype.connect = function (dest, ...rest) {
@@ -109,26 +134,99 @@ function hooks(clock, driven) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// look(fn, ...args): fn's value, run in the page with no user gesture: in
+// chromium CDP's Runtime.evaluate (userGesture false), in a browser driven
+// through WebDriver BiDi its script.evaluate (userActivation false), whose
+// value comes back as JSON.
+function looker(page, cdp) {
+  const bidi = page.browser().protocol === 'webDriverBiDi';
+  return async (fn, ...args) => {
+    const call = `(${fn})(...${JSON.stringify(args)})`;
+    if (bidi) {
+      const r = await page.mainFrame().browsingContext.defaultRealm.evaluate(
+        `(async () => { const v = await ${call}; return v === undefined ? undefined : JSON.stringify(v); })()`,
+        true, { userActivation: false, resultOwnership: 'none' });
+      if (r.type === 'exception') throw new Error('in the page: ' + r.exceptionDetails.text);
+      return r.result.type === 'string' ? JSON.parse(r.result.value) : undefined;
+    }
+    const r = await cdp.send('Runtime.evaluate', { expression: call,
+      awaitPromise: true, returnByValue: true, userGesture: false });
+    if (r.exceptionDetails)
+      throw new Error('in the page: ' + (r.exceptionDetails.exception?.description || r.exceptionDetails.text));
+    return r.result.value;
+  };
+}
+
+// Until look(fn) is true, or ms have gone by: whether it was.
+async function waitfor(look, fn, ms = 20000) {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(50))
+    if (await look(fn).catch(() => false)) return true;
+  return false;
+}
+
 // The game's page, loaded, its welcome dialog open. clock: seconds since 1970
 // the page's wall clock stands at; driven: the page's clock and animation
-// frames run only by frames(), else the page's own.
-async function open(b, url, clock, driven = true) {
+// frames run only by frames(), else the page's own. how: a phone of
+// puppeteer's KnownDevices the page is shown on (its screen, touch: the OK
+// is tapped), or { device, welcome: false (not waited for), before(page):
+// run before the page is loaded }.
+async function open(b, url, clock, driven = true, how = {}) {
+  const { device = null, welcome = true, before = null } = typeof how === 'string' ? { device: how } : how;
   const page = await b.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  if (device) await page.emulate(puppeteer.KnownDevices[device]);
+  if (before) await before(page);
   await page.evaluateOnNewDocument(hooks, clock, driven);
+  // CDP, for the looks and the touches, where the browser is chromium.
+  const cdp = page.browser().protocol === 'cdp' ? await page.createCDPSession() : null;
+  const look = looker(page, cdp);
   await page.goto(url + 'index.html');
-  await page.waitForSelector('dialog[open]', { timeout: 20000 });
+  if (welcome && !(await waitfor(look, () => !!document.querySelector('dialog[open]'))))
+    throw new Error('no welcome box: ' + await look(() => document.getElementById('status').textContent));
+  // The middle of an element, in CSS pixels of the page's viewport.
+  const middle = async (selector) => {
+    const r = await look((s) => {
+      const e = document.querySelector(s);
+      if (!e) return null;
+      const r = e.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    }, selector);
+    if (!r) throw new Error('no ' + selector);
+    return r;
+  };
   const game = {
-    page, errors,
-    text: () => page.$eval('#text', (e) => e.textContent),
-    status: () => page.$eval('#status', (e) => e.textContent),
-    dialogopen: () => page.$eval('dialog', (e) => e.open),
-    // OK clicked as a player does; the game runs on to its first wait.
-    ok: async () => { await page.click('#ok'); await sleep(100); },
+    page, errors, look, middle, cdp,
+    // The fingers on the screen from now, each { id, x, y } in CSS pixels,
+    // as CDP's touch events: a finger new to the list goes down, one left out
+    // is lifted, the others move to where they are named.
+    fingers: async (points) => {
+      const was = game.touching || [];
+      const lifted = was.filter((q) => !points.some((p) => p.id === q.id));
+      // CDP's touchEnd lifts the fingers it names (all, when it names none).
+      if (lifted.length) await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd',
+        touchPoints: points.length ? lifted : [] });
+      if (points.length) await cdp.send('Input.dispatchTouchEvent', { touchPoints: points,
+        type: points.some((p) => !was.some((q) => q.id === p.id)) ? 'touchStart' : 'touchMove' });
+      game.touching = points;
+      await sleep(20);
+    },
+    // A finger on the middle of a control, its id.
+    finger: async (selector, id) => ({ id, ...(await middle(selector)) }),
+    text: () => look(() => document.getElementById('text').textContent),
+    status: () => look(() => document.getElementById('status').textContent),
+    dialogopen: () => look(() => document.querySelector('dialog').open),
+    // A button pressed as a player does: clicked, or on a phone tapped.
+    press: async (selector) => {
+      const m = await middle(selector);
+      if (device) await page.touchscreen.tap(m.x, m.y);
+      else await page.mouse.click(m.x, m.y);
+    },
+    // OK pressed; the game runs on to its first wait.
+    ok: async () => { await game.press('#ok'); await sleep(100); },
     // n animation frames, each ms later than the last (by default a 60th of a
     // second; 0 holds the library's timers, and so the song, still).
-    frames: async (n, ms = 1000 / 60) => { await page.evaluate((k, m) => window.__test.frames(k, m), n, ms); },
+    frames: async (n, ms = 1000 / 60) => { await look((k, m) => window.__test.frames(k, m), n, ms); },
     // Frames a 60th of a second apart, the page running for 5 ms between
     // them, until test() holds or 10 s have gone by; whether it held. What
     // sleeps in the game (the sound's fade as it ends) wakes on the page's
@@ -137,24 +235,26 @@ async function open(b, url, clock, driven = true) {
     until: async (test) => {
       for (const end = Date.now() + 10000; Date.now() < end;) {
         if (await test()) return true;
-        await page.evaluate(() => window.__test.frames(1, 1000 / 60));
+        await look(() => window.__test.frames(1, 1000 / 60));
         await sleep(5);
       }
       return test();
     },
     // The canvas's pixels as RGBA bytes, or a region of them.
-    pixels: (x = 0, y = 0, w = 640, h = 480) => page.evaluate((x, y, w, h) =>
+    pixels: (x = 0, y = 0, w = 640, h = 480) => look((x, y, w, h) =>
       Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, w, h).data), x, y, w, h),
     // A digest of the whole canvas, for comparing frames.
-    shot: () => page.evaluate(async () => {
+    shot: () => look(async () => {
       const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
       const sum = new Uint8Array(await crypto.subtle.digest('SHA-1', data));
       return Array.from(sum, (v) => v.toString(16).padStart(2, '0')).join('');
     }),
+    // The state of each audio context of the page, and its clock (s).
+    audio: () => look(() => window.__test.contexts.map((c) => ({ state: c.state, time: c.currentTime }))),
     down: async (k) => { await page.keyboard.down(k); await sleep(20); },
     up: async (k) => { await page.keyboard.up(k); await sleep(20); },
     // The loudest sample the page's audio output gave in the last ms.
-    peak: async (ms) => page.evaluate(async (ms) => {
+    peak: async (ms) => look(async (ms) => {
       const taps = window.__test.taps, buf = new Float32Array(2048);
       let peak = 0;
       const now = window.__test.realnow;
@@ -178,4 +278,4 @@ async function heroat(game, x, y, sprite) {
   return here.every((v, i) => v === sprite[i]);
 }
 
-module.exports = { facts, gamefacts, pagedir, welcome, serve, browser, open, heroat, sleep, top };
+module.exports = { facts, gamefacts, pagedir, welcome, serve, desktop, browser, open, heroat, sleep, waitfor, top, puppeteer };

@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { facts, gamefacts, pagedir, welcome, serve, browser, open, heroat, sleep } = require('../harness/page.js');
+const { facts, gamefacts, pagedir, welcome, serve, browser, open, heroat, sleep, waitfor } = require('../harness/page.js');
 const { check, within } = require('../harness/checks.js');
 
 let b, site;
@@ -106,8 +106,8 @@ test('ESC in play ends the game and the page offers another', async () => {
   const last = await game.shot();
   await game.frames(5);
   assert.deepStrictEqual(await game.shot(), last, 'frames after ESC');
-  await Promise.all([game.page.waitForNavigation(), game.page.click('#status button')]);
-  await game.page.waitForSelector('dialog[open]');
+  await Promise.all([game.page.waitForNavigation(), game.press('#status button')]);
+  assert.ok(await waitfor(game.look, () => !!document.querySelector('dialog[open]')), 'no welcome box');
   assert.strictEqual(await game.text(), welcome);
   await game.page.close();
 });
@@ -138,9 +138,9 @@ test('a frame for each animation frame, never two in one', async () => {
   const game = await open(b, site.url, facts.web_quiet_seed, false);
   await game.ok();
   await sleep(300);
-  const [puts0, rafs0] = await game.page.evaluate(() => [window.__test.puts.length, window.__test.rafs]);
+  const [puts0, rafs0] = await game.look(() => [window.__test.puts.length, window.__test.rafs]);
   await sleep(3000);
-  const { puts, rafs } = await game.page.evaluate(() => ({ puts: window.__test.puts, rafs: window.__test.rafs }));
+  const { puts, rafs } = await game.look(() => ({ puts: window.__test.puts, rafs: window.__test.rafs }));
   const shown = puts.length - puts0, animation = rafs - rafs0;
   check(within(Math.abs(shown - animation), '<=', 0.02 * animation), `${shown} frames in ${animation} animation frames`);
   const seen = new Set();
@@ -207,13 +207,13 @@ test('a hidden page holds the game still, and no burst of frames follows', async
   const other = await b.newPage();
   await other.bringToFront();
   await sleep(300);
-  const hidden = await game.page.evaluate(() => document.visibilityState);
-  const before = await game.page.evaluate(() => window.__test.puts.length);
+  const hidden = await game.look(() => document.visibilityState);
+  const before = await game.look(() => window.__test.puts.length);
   await sleep(1000);
-  const during = await game.page.evaluate(() => window.__test.puts.length) - before;
+  const during = await game.look(() => window.__test.puts.length) - before;
   await game.page.bringToFront();
   await sleep(1000);
-  const { puts, rafs } = await game.page.evaluate(() => ({ puts: window.__test.puts, rafs: window.__test.rafs }));
+  const { puts, rafs } = await game.look(() => ({ puts: window.__test.puts, rafs: window.__test.rafs }));
   await other.close();
   assert.strictEqual(hidden, 'hidden');
   assert.strictEqual(during, 0, `${during} frames while hidden`);
@@ -221,5 +221,35 @@ test('a hidden page holds the game still, and no burst of frames follows', async
   check(within(after.length, '>', 30), `${after.length} frames once shown again`);
   assert.strictEqual(new Set(after).size, after.length, 'two frames in one animation frame after the wait');
   check(within(after.length, '<=', rafs), 'no more frames than animation frames');
+  await game.page.close();
+});
+
+// What the canvas shows is what the game drew: after frames of play, every
+// pixel of the game's own screen (the graphics driver's frame, 8 bits a
+// pixel) through the library's palette (6 bits a channel, as the library
+// widens it: v << 2 | v >> 4), against the canvas's pixels.
+test('the canvas shows the game\'s screen, every pixel through its palette', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed);
+  await game.ok();
+  await game.down('ArrowRight');
+  await game.frames(20);
+  await game.up('ArrowRight');
+  await game.frames(20);
+  const screen = await game.look(() => {
+    const s = Module.webScreen.look();
+    return { w: s.w, h: s.h, depth: s.depth, pixels: Array.from(s.pixels), palette: Array.from(s.palette) };
+  });
+  assert.deepStrictEqual([screen.w, screen.h, screen.depth], [640, 480, 8]);
+  const shown = await game.pixels();
+  const wide = (v) => (v << 2) | (v >> 4);
+  const wrong = [];
+  for (let i = 0; i < screen.w * screen.h; i++) {
+    const c = screen.pixels[i] * 4, want = [wide(screen.palette[c]), wide(screen.palette[c + 1]), wide(screen.palette[c + 2]), 255];
+    if (want.some((v, k) => shown[4 * i + k] !== v))
+      wrong.push(i);
+  }
+  const where = wrong.slice(0, 3).map((i) => `(${i % 640}, ${Math.floor(i / 640)})`).join(' ');
+  assert.ok(wrong.length === 0, `${wrong.length} pixels differ, first at ${where}`);
+  assert.ok(new Set(screen.pixels).size >= 4, 'a screen of fewer than four colours');
   await game.page.close();
 });

@@ -11,13 +11,45 @@ let b, site;
 test.before(async () => { b = await browser(); site = await serve(pagedir); });
 test.after(async () => { await b.close(); site.stop(); });
 
+// The OK's click is what starts the audio: no look into the page is a
+// gesture (page.js), so without the page's resume() on OK this fails.
 test('the song is heard from the OK on, and nothing before it', async () => {
   const game = await open(b, site.url, facts.web_quiet_seed, false);
   assert.ok((await game.peak(500)) === 0, 'sound before OK');
+  const before = await game.audio();
+  assert.strictEqual(before.length, 1, 'one audio context');
+  assert.strictEqual(before[0].state, 'suspended', 'the audio runs before OK');
   await game.ok();
   const peak = await game.peak(2000);
   check(within(peak, '>', 0.05), `the song's peak is ${peak}`);
+  assert.strictEqual((await game.audio())[0].state, 'running');
   await game.page.close();
+});
+
+// Two tabs of the game: the one switched away is suspended (its audio's clock
+// stands still: nothing plays), the one in front plays; switched back, the
+// first plays on.
+test('a hidden page is silent, and plays on when shown again; two tabs never sing at once', async () => {
+  const first = await open(b, site.url, facts.web_quiet_seed, false);
+  await first.ok();
+  assert.ok((await first.peak(1000)) > 0.05, 'the first tab is silent in front');
+  const second = await open(b, site.url, facts.web_quiet_seed, false);
+  await second.page.bringToFront();
+  await second.ok();
+  assert.ok((await second.peak(1000)) > 0.05, 'the second tab is silent in front');
+  assert.strictEqual(await first.look(() => document.visibilityState), 'hidden');
+  const [a] = await first.audio();
+  await sleep(1000);
+  const [b2] = await first.audio();
+  assert.strictEqual(b2.state, 'suspended', 'the hidden tab\'s audio runs');
+  assert.ok(b2.time - a.time < 0.05, `the hidden tab played ${b2.time - a.time} s meanwhile`);
+  await first.page.bringToFront();
+  await sleep(300);
+  assert.strictEqual((await second.audio())[0].state, 'suspended', 'the tab switched away still runs');
+  assert.strictEqual((await first.audio())[0].state, 'running', 'the tab shown again stays suspended');
+  assert.ok((await first.peak(1000)) > 0.05, 'the tab shown again is silent');
+  await second.page.close();
+  await first.page.close();
 });
 
 // The page's clock held still, so that no timer of the library runs and the

@@ -96,6 +96,16 @@ EM_JS(void, pagescreen, (int w, int h, uint32_t *rgba), {
    next(animationframe);
 });
 
+/* What the game drew, for a look from outside (the page's tests compare it
+ * with the canvas): the frame's pixels as they are in memory, and the
+ * library's palette (6 bits a channel, RGB and a filler byte a colour). */
+EM_JS(void, pagelook, (int w, int h, int depth, unsigned char *pixels, RGB *palette), {
+   Module.webScreen.look = function () {
+      return { w: w, h: h, depth: depth, pixels: HEAPU8.slice(pixels, pixels + w * h * (depth / 8)),
+         palette: HEAPU8.slice(palette, palette + 256 * 4) };
+   };
+});
+
 EM_JS(void, pageunscreen, (void), {
    if (Module.webScreen) Module.webScreen.running = false;
 });
@@ -138,6 +148,7 @@ static BITMAP *web_init(int w, int h, int v_w, int v_h, int depth)
    gfx_web.h = h;
    markall();
    pagescreen(w, h, rgba);
+   pagelook(w, h, depth, pixels, _current_palette);
    return frame;
 }
 

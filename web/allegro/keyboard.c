@@ -68,7 +68,7 @@ static EM_BOOL keyevent(int type, const EmscriptenKeyboardEvent *e, void *data)
       _handle_key_release(scancode);
    }
    pagekeywake();
-   return EM_TRUE;   /* no scrolling by arrows or space */
+   return EM_FALSE;   /* the page keeps from the browser only the keys its game reads */
 }
 
 static void releaseall(void)

@@ -1,12 +1,17 @@
 /* The timer driver, without threads: the library's own timer queue
  * (install_int with no driver method of its own) is run by the page's events
  * as time passes: each animation frame, each fragment of sound mixed, and an
- * interval timer, which goes on in a hidden page, where the song plays on. */
+ * interval timer. A hidden page holds the clock: the game waits (no animation
+ * frames), its audio is suspended, and the song goes on from where it stood. */
 #include <emscripten.h>
 #include "web.h"
 
 static double last;   /* ms, the page's clock at the last feed */
 static int running;
+
+EM_JS(int, pagehidden, (void), {
+   return typeof document == 'object' && document.hidden;
+});
 
 EMSCRIPTEN_KEEPALIVE void web_feed_timers(void)
 {
@@ -14,6 +19,10 @@ EMSCRIPTEN_KEEPALIVE void web_feed_timers(void)
    if (!running)
       return;
    now = emscripten_get_now();
+   if (pagehidden()) {   /* the song stands where it is while the page is hidden */
+      last = now;
+      return;
+   }
    ms = now - last;
    if (ms < 1)
       return;
