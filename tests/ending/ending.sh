@@ -133,14 +133,18 @@ case_box() {
 
 # The X server killed (as it dies in a crash) at a random moment of the first
 # quarter second after ESC, or of play, each time on a display of the run's
-# own: the game ends each time, status 1 (or 0, where ESC's end came first),
-# within a second, no process of it left after 2 s.
+# own under openbox, as on a player's desktop (with no window manager the hang
+# after ESC that Xlib's own handler of a lost connection could cause never
+# showed in 120 runs; under openbox, 2 in 60): the game ends each time, status
+# 1 (or 0, where ESC's end came first), within a second, no process of it left
+# after 2 s.
 case_xdies() {
   local moment=$1 runs=${XDIES_RUNS:-12} run wid t0 statuses= left=0 late=0 times= bad=0
   for ((run = 1; run <= runs; run++)); do
     startdisplay || fail "no display"
+    startwm || fail "no window manager"
     launch
-    wid=$(gamewindow "$pid" 10) || { stopdisplay; miss "run $run: no window"; continue; }
+    wid=$(gamewindow "$pid" 10) || { stopdisplay; stopwm; miss "run $run: no window"; continue; }
     for _ in $(seq 100); do welcomed && break; sleep 0.05; done
     sleep 0.5
     [ "$moment" = esc ] && xdotool keydown --window "$wid" Escape 2>/dev/null
@@ -150,6 +154,7 @@ case_xdies() {
     endms "$t0" 2
     wait "$display_pid" 2>/dev/null
     display_pid=
+    stopwm
     statuses+="$status "
     times+="$ms "
     [ "$status" != none ] || left=$((left + 1))
