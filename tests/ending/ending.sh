@@ -2,7 +2,7 @@
 # ending.sh CASE: the built game asked to end in a state where play's own
 # checks never run, under tests/harness/xrun. Needs GAME (the game), NOMAPWM
 # (the window manager that never maps a window) and GOBBLEDOT_DATA. XDIES_RUNS
-# (12 by default) is how many times the X server is killed in each xdies case.
+# (30 by default) is how many times the X server is killed in each xdies case.
 set -uo pipefail
 case_=${1:?usage: ending.sh CASE}
 : "${GAME:?}" "${NOMAPWM:?}" "${GOBBLEDOT_DATA:?}" "${XRUN_DIR:?run me under xrun}"
@@ -139,7 +139,7 @@ case_box() {
 # 1 (or 0, where ESC's end came first), within a second, no process of it left
 # after 2 s.
 case_xdies() {
-  local moment=$1 runs=${XDIES_RUNS:-12} run wid t0 statuses= left=0 late=0 times= bad=0
+  local moment=$1 runs=${XDIES_RUNS:-30} run wid t0 statuses= left=0 late=0 times= bad=0
   for ((run = 1; run <= runs; run++)); do
     startdisplay || fail "no display"
     startwm || fail "no window manager"
