@@ -34,7 +34,6 @@
 // input thread reads and drops one that comes before the wait begins.
 static const int windowbound = 10;  // s: a window manager maps a window in milliseconds
 static sem_t mapwoken;               // posted by a quit and by the wait's end
-static const int mapwokenmade = sem_init(&mapwoken, 0, 0);
 static std::atomic<int> mapping;     // the library's wait is on
 static int late;                     // the bound passed (read after the join)
 static pthread_t watcher;
@@ -83,7 +82,6 @@ static void *watchmap(void *)
 
 void x11startmapwait()
 {
-    (void)mapwokenmade;
     if (!_xwin.display || mapping)
         return;
     mapwin = _xwin.wm_window;
@@ -140,7 +138,10 @@ static int lostdisplay(Display *)
     _exit(1);
 }
 
-void x11startlostdisplay()
+void x11startending()
 {
+    static int started;
+    if (!started++)
+        sem_init(&mapwoken, 0, 0);
     XSetIOErrorHandler(lostdisplay);
 }

@@ -256,6 +256,7 @@ static void closebutton()
 
 void x11startquit()
 {
+    x11startending();
     static int started;
     if (!started++)
         sem_init(&woken, 0, 0);
@@ -271,7 +272,6 @@ void x11startquit()
         sigaction(endsignals[i], ignored & (1u << i) ? &keep : &act, NULL);
     }
     set_close_button_callback(closebutton);
-    x11startlostdisplay();
 }
 
 void x11endquit()

@@ -24,4 +24,4 @@ void x11endquit();       // endquit()
 void x11startmapwait();      // beforewindow()
 void x11endmapwait();        // x11window(), first: may end the game (status 1)
 void x11wakemapwait();       // a quit's signal: the map wait ends
-void x11startlostdisplay();  // x11startquit(): a dead X server ends the game
+void x11startending();       // x11startquit(), first: a dead X server ends the game

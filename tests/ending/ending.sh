@@ -28,6 +28,8 @@ launch() {
   spawn "$work/data" env --default-signal=TERM,INT,HUP HOME="$work/home" "$@" "$GAME"
 }
 nosignal() { ! grep -q "due to signal" "$work/out" "$work/err"; }
+# alive PID: the process runs (a zombie, ended but not yet reaped, does not).
+alive() { kill -0 "$1" 2>/dev/null && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
 mapstate() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
 sooner() { [ "$1" -le "$BOUND" ] || [ "$1" -le "$2" ]; }
 
@@ -100,24 +102,36 @@ case_bound() {
   check "no box" eval '[ ! -s "$XMESSAGE_LOG" ]'
 }
 
+# realbox: the game is launched with the real xmessage (the stub's folder
+# left off PATH). boxup: waits for its box to show; sets $boxpid.
+realbox() {
+  local path=:$PATH:
+  path=${path//:$harness\/bin:/:}
+  path=${path#:}
+  launch PATH="${path%:}"
+}
+boxup() {
+  local box= _
+  boxpid=
+  for _ in $(seq 100); do
+    boxpid=$(pgrep -P "$pid" -x xmessage)
+    [ -n "$boxpid" ] && box=$(xdotool search --onlyvisible --class Xmessage 2>/dev/null)
+    [ -n "$box" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # A signal while the welcome box is up, the real xmessage (the stub answers at
 # once) on a display with no window manager, so it shows: the box's program
 # ends, then the game, by the signal and at once; its text is not printed
 # instead.
 case_box() {
-  local sig=$1 want t0 path=:$PATH: box=
+  local sig=$1 want t0
   want=$((128 + $(kill -l "$sig")))
   escref
-  path=${path//:$harness\/bin:/:}
-  path=${path#:}
-  launch PATH="${path%:}"
-  for _ in $(seq 100); do
-    boxpid=$(pgrep -P "$pid" -x xmessage)
-    [ -n "$boxpid" ] && box=$(xdotool search --onlyvisible --pid "$boxpid" 2>/dev/null || xdotool search --onlyvisible --class Xmessage 2>/dev/null)
-    [ -n "$box" ] && break
-    sleep 0.05
-  done
-  [ -n "$box" ] || fail "the real box did not show"
+  realbox
+  boxup || fail "the real box did not show"
   sleep 0.3
   t0=$(date +%s%N)
   kill -"$sig" "$pid"
@@ -125,28 +139,31 @@ case_box() {
   echo "SIG$sig while the box is up: status $status in $ms ms"
   check "SIG$sig ends the game with status $want" [ "$status" = "$want" ]
   check "at once (within $BOUND ms or ESC's $escms)" sooner "$ms" "$escms"
-  check "the box's program has ended" eval '! kill -0 "$boxpid" 2>/dev/null || grep -q "^State:.*Z" "/proc/$boxpid/status"'
+  check "the box's program has ended" eval '! alive "$boxpid"'
   check "the box is gone" eval '[ -z "$(xdotool search --onlyvisible --class Xmessage 2>/dev/null)" ]'
   check "the box's text was not printed instead" eval '! welcomed "$work/out"'
   check "the library's own handler never ran" nosignal
 }
 
 # The X server killed (as it dies in a crash) at a random moment of the first
-# quarter second after ESC, or of play, each time on a display of the run's
-# own under openbox, as on a player's desktop (with no window manager the hang
-# after ESC that Xlib's own handler of a lost connection could cause never
-# showed in 120 runs; under openbox, 2 in 60): the game ends each time, status
-# 1 (or 0, where ESC's end came first), within a second, no process of it left
-# after 2 s.
+# quarter second after ESC, of play, of the real welcome box, or of the wait
+# for a window the window manager never maps, each time on a display of the
+# run's own under openbox (as on a player's desktop: with no window manager
+# the hang after ESC that Xlib's own handler of a lost connection could cause
+# never showed in 120 runs; under openbox, 2 in 60) or the one that never
+# maps: the game ends each time, status 1 (or 0, where ESC's end came first),
+# within a second, no process of it or of its box left after 2 s.
 case_xdies() {
   local moment=$1 runs=${XDIES_RUNS:-30} run wid t0 statuses= left=0 late=0 times= bad=0
   for ((run = 1; run <= runs; run++)); do
     startdisplay || fail "no display"
-    startwm || fail "no window manager"
-    launch
-    wid=$(gamewindow "$pid" 10) || { stopdisplay; stopwm; miss "run $run: no window"; continue; }
-    for _ in $(seq 100); do welcomed && break; sleep 0.05; done
-    sleep 0.5
+    if [ "$moment" = nomap ]; then nomapwm; else startwm || fail "no window manager"; fi
+    if [ "$moment" = box ]; then realbox; else launch; fi
+    wid=$(gamewindow "$pid" 10) && case $moment in
+      box) boxup ;;
+      nomap) sleep 1 ;;
+      *) for _ in $(seq 100); do welcomed && break; sleep 0.05; done; sleep 0.5 ;;
+    esac || { stopdisplay; stopwm; miss "run $run: no window or box"; continue; }
     [ "$moment" = esc ] && xdotool keydown --window "$wid" Escape 2>/dev/null
     sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", r / 32768 * 0.25 }')"
     t0=$(date +%s%N)
@@ -155,15 +172,18 @@ case_xdies() {
     wait "$display_pid" 2>/dev/null
     display_pid=
     stopwm
+    [ -z "$wmpid" ] || { kill "$wmpid" 2>/dev/null; wait "$wmpid" 2>/dev/null; wmpid=; }
+    [ -z "$boxpid" ] || ! alive "$boxpid" || { left=$((left + 1)); kill -KILL "$boxpid"; }
+    boxpid=
     statuses+="$status "
     times+="$ms "
     [ "$status" != none ] || left=$((left + 1))
     [ "$status" = none ] || [ "$ms" -le 1000 ] || late=$((late + 1))
-    case $moment:$status in esc:0 | esc:1 | play:1) ;; *) bad=$((bad + 1)) ;; esac
+    case $moment:$status in esc:0 | *:1) ;; *) bad=$((bad + 1)) ;; esac
   done
   echo "X server killed ($moment, $runs runs): statuses $(tr ' ' '\n' <<<"$statuses" | grep . | sort | uniq -c | awk '{ printf "%s%s x%s", (NR > 1 ? ", " : ""), $2, $1 }')"
   echo "ends (ms after the kill): $times"
-  check "no game left running 2 s after the kill ($left left)" [ "$left" = 0 ]
+  check "no game or box left running 2 s after the kill ($left left)" [ "$left" = 0 ]
   check "each ended within a second ($late later)" [ "$late" = 0 ]
   check "each with status 1$([ "$moment" = esc ] && echo ' or 0') ($bad not)" [ "$bad" = 0 ]
 }
@@ -174,6 +194,8 @@ case $case_ in
   box-TERM | box-INT | box-HUP) case_box "${case_#box-}" ;;
   xdies-esc) case_xdies esc ;;
   xdies-play) case_xdies play ;;
+  xdies-box) case_xdies box ;;
+  xdies-nomap) case_xdies nomap ;;
   *) echo "unknown case $case_" >&2; exit 2 ;;
 esac
 finish
