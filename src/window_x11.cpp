@@ -1,9 +1,9 @@
 // Gobbledot: what an X11 window needs of the game, for the X11 platform's
 // entry points (platform_x11.cpp): the window's name, icons and process, the
 // message box that shows its text as it is and goes with a quit, and the
-// flush of a copied frame to the X server. The retrace wait, the key reading right after it, and the
-// game-over screen's wait for a key are in retrace_x11.cpp; the working
-// folder's name in folder_unix.cpp.
+// flush of a copied frame to the X server. The retrace wait, the key reading
+// right after it, and the game-over screen's wait for a key are in
+// retrace_x11.cpp; the working folder's name in folder_unix.cpp.
 #include "gobbledot.h"
 #include "x11.h"
 
