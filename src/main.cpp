@@ -122,6 +122,7 @@ void setup()
     cheer = needsample("cheer.wav");
     music = needsong("tunex.mid");
 
+    beforewindow();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, windoww, windowh, 0, 0) < 0)
         nographics();
     platformwindow();

@@ -18,17 +18,28 @@ void platformmessages();
 // at logout, SIGINT for Ctrl+C, SIGHUP when the terminal closes), set
 // `quitasked` and wake the game-over screen's wait, so the game ends as by ESC,
 // through shutdown(). A signal ignored when the program started (nohup) stays
-// ignored. On Windows a program is asked to end through its window (the close
-// button, or the WM_CLOSE that taskkill sends): the close button's callback
-// hears both.
+// ignored. The signal also ends a message box that is up (its program), and
+// no box shows after it: its text is not printed either. A lost connection to
+// the X server ends the process at once with status 1, running none of the
+// library's shutdown (whose locks its threads may hold). On Windows a program
+// is asked to end through its window (the close button, or the WM_CLOSE that
+// taskkill sends): the close button's callback hears both.
 void startquit();
 
 // shutdown(), once the library is closed: a game a signal ended then ends as
 // that signal would have ended it (status 128 + its number); else it returns.
 void endquit();
 
+// setup(), just before set_gfx_mode(): on X11 the library's wait for its
+// window's map, which has no bound of its own, is ended by a quit (the game
+// then goes on to its end through shutdown(), no box shown) and by a bound of
+// some seconds.
+void beforewindow();
+
 // setup(), once the window is open: the icons and the rest a desktop reads
-// off the window.
+// off the window. On X11 first: a window no window manager has mapped within
+// beforewindow()'s bound ends the game with status 1 and a line on stdout
+// that says so (no box: it would not be mapped either).
 void platformwindow();
 
 // setup(), once the window is open, after platformwindow(): the retrace wait

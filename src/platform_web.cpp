@@ -16,6 +16,7 @@ void startquit() {}
 void endquit() {}
 
 // A page has no window icons to set: the page's own icon stands.
+void beforewindow() {}
 void platformwindow() {}
 
 // The frame is composed and copied, then the game sleeps until the next

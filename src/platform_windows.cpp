@@ -20,6 +20,9 @@ void platformstart() {}
 // The library's message box shows every letter of the text on Windows.
 void platformmessages() {}
 
+// The library's window thread maps the window without waiting on a desktop.
+void beforewindow() {}
+
 // Once the window is open.
 void platformwindow()
 {

@@ -8,6 +8,7 @@ void platformstart() { x11start(); }
 void platformmessages() { x11messages(); }
 void startquit() { x11startquit(); }
 void endquit() { x11endquit(); }
+void beforewindow() { x11startmapwait(); }
 void platformwindow() { x11window(); }
 void startretrace() { x11startretrace(); }
 void startkeywait() { x11startkeywait(); }

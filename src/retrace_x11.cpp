@@ -217,7 +217,9 @@ void x11waitkey()
 // wait for a key: the retrace wait is bounded (the vblank's bound, then the
 // tick), so play sees the flag within a frame, and the game ends through its
 // own shutdown. Afterwards the signal is raised again with its default action,
-// so whoever sent it sees the program ended by it.
+// so whoever sent it sees the program ended by it. Where the game waits on
+// something else, the handler ends that too: a message box's program
+// (window_x11.cpp), the library's wait for the window's map (ending_x11.cpp).
 volatile sig_atomic_t quitasked;
 static const int endsignals[] = {SIGTERM, SIGINT, SIGHUP};
 static volatile sig_atomic_t endsignal;
@@ -243,6 +245,8 @@ static void askedtoend(int sig)
     endsignal = sig;
     quitasked = 1;
     sem_post(&woken);
+    x11endbox();
+    x11wakemapwait();
     errno = saved;
 }
 
@@ -255,6 +259,7 @@ static void closebutton()
 
 void x11startquit()
 {
+    x11startending();
     static int started;
     if (!started++)
         sem_init(&woken, 0, 0);

@@ -1,9 +1,9 @@
 // Gobbledot: what an X11 window needs of the game, for the X11 platform's
 // entry points (platform_x11.cpp): the window's name, icons and process, the
-// message box that shows its text as it is, and the flush of a copied frame
-// to the X server. The retrace wait, the key reading right after it, and the
-// game-over screen's wait for a key are in retrace_x11.cpp; the working
-// folder's name in folder_unix.cpp.
+// message box that shows its text as it is and goes with a quit, and the
+// flush of a copied frame to the X server. The retrace wait, the key reading
+// right after it, and the game-over screen's wait for a key are in
+// retrace_x11.cpp; the working folder's name in folder_unix.cpp.
 #include "gobbledot.h"
 #include "x11.h"
 
@@ -13,6 +13,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +47,25 @@ void x11start()
 // other threads must not allocate, as one of the library's threads may hold
 // the allocator's lock at that moment, and the game would wait for ever on a
 // box that never shows.
+//   A quit's signal ends the box's program (SIGTERM, at its default in the
+// box whatever the game started with), and the game goes on to its end
+// without the text: after a quit no box shows, and none is left standing.
+// The box's process id is cleared before it is reaped, so the handler never
+// signals an id the system may have given to another process.
+static std::atomic<pid_t> boxpid;
+
+// In a signal's handler.
+void x11endbox()
+{
+    pid_t pid = boxpid;
+    if (pid > 0)
+        kill(pid, SIGTERM);
+}
+
 static void showmessage(const char *msg)
 {
+    if (quitasked)
+        return;
     size_t len = strlen(msg);
     char *text = (char *)malloc(len + 2);
     if (!text)
@@ -66,10 +86,30 @@ static void showmessage(const char *msg)
     char xmessage[] = "xmessage", xrm[] = "-xrm", intl[] = "*international: true", buttons[] = "-buttons",
          ok101[] = "OK:101", deflt[] = "-default", ok[] = "OK", center[] = "-center";
     char *argv[] = {xmessage, xrm, intl, buttons, ok101, deflt, ok, center, text, NULL};
+    posix_spawnattr_t attr;
+    sigset_t none, term;
+    sigemptyset(&none);
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setsigdefault(&attr, &term);
+    posix_spawnattr_setsigmask(&attr, &none);
     pid_t pid;
-    int status = 0;
-    if (!env || posix_spawnp(&pid, "xmessage", NULL, NULL, argv, env) != 0 || waitpid(pid, &status, 0) != pid ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 101)
+    int answer = 0;
+    if (env && posix_spawnp(&pid, "xmessage", NULL, &attr, argv, env) == 0) {
+        boxpid = pid;
+        if (quitasked)  // asked before the id was there to be read
+            kill(pid, SIGTERM);
+        siginfo_t info = {};
+        while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR)
+            ;
+        boxpid = 0;
+        waitpid(pid, NULL, 0);
+        answer = info.si_code == CLD_EXITED ? info.si_status : -1;
+    }
+    posix_spawnattr_destroy(&attr);
+    if (answer != 101 && !quitasked)
         fputs(text, stdout);
     free(env);
     free(text);
@@ -103,6 +143,7 @@ static int argbicon(const char **xpm, unsigned long *out)
 
 void x11window()
 {
+    x11endmapwait();
     // The library gives the window only the old icon hint, which many desktops
     // pass over: the hero's face at the two sizes they show, and the process
     // and machine they may tie the window to.

@@ -7,6 +7,7 @@ void x11start();                      // platformstart()
 void x11messages();                   // platformmessages()
 void x11window();                     // platformwindow()
 void x11flush();                      // flushscreen()
+void x11endbox();                     // a quit's signal: the message box's program ends
 
 // retrace_x11.cpp
 void x11startretrace();  // startretrace()
@@ -16,3 +17,9 @@ void x11waitkey();       // waitkey()
 void x11stopretrace();   // stopretrace()
 void x11startquit();     // startquit()
 void x11endquit();       // endquit()
+
+// ending_x11.cpp
+void x11startmapwait();      // beforewindow()
+void x11endmapwait();        // x11window(), first: may end the game (status 1)
+void x11wakemapwait();       // a quit's signal: the map wait ends
+void x11startending();       // x11startquit(), first: a dead X server ends the game
