@@ -138,8 +138,14 @@ test('played once, the page plays again offline, and takes a newer build once th
     assert.notStrictEqual(await game.shot(), shown, 'offline, the game does not play');
     assert.deepStrictEqual(game.errors, []);
     // A newer build on the server, on the same port.
-    const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
-    fs.writeFileSync(path.join(dir, 'index.html'), html.replace('<title>Gobbledot</title>', '<title>Gobbledot, newer</title>'));
+    // A server gives a file's date in whole seconds (Last-Modified), and
+    // answers "not modified" to a copy of the same second: the newer build is
+    // dated two seconds after the first, as any build made after a page was
+    // played is (made within the same second, it was taken for the old one).
+    const index = path.join(dir, 'index.html'), first = fs.statSync(index).mtimeMs / 1000;
+    const html = fs.readFileSync(index, 'utf8');
+    fs.writeFileSync(index, html.replace('<title>Gobbledot</title>', '<title>Gobbledot, newer</title>'));
+    fs.utimesSync(index, first + 2, first + 2);
     server = await serve(dir, port);
     await game.page.reload();
     assert.ok(await waitfor(game.look, () => document.title === 'Gobbledot, newer'), 'the older build stayed');
