@@ -111,6 +111,7 @@ void setup()
         nographics();
 
     soundsettings();
+    platformsound();
     // No sound card or synthesiser: play on in silence.
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0 &&
         install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
@@ -174,6 +175,7 @@ static void fadeout()
 
 void shutdown()
 {
+    hidewindow();
     stopretrace();
     fadeout();
     allegro_exit();

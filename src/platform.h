@@ -29,6 +29,15 @@ void startquit();
 // that signal would have ended it (status 128 + its number); else it returns.
 void endquit();
 
+// setup(), before install_sound(): the sound drivers the platform adds to the
+// library's own, ahead of them. On Linux the game's own driver on the
+// desktop's sound server (sound_linux.cpp); elsewhere the library's stand.
+void platformsound();
+
+// shutdown(), first: the window leaves the screen at once, so that a quit is
+// seen within a frame while the sound fades out unseen.
+void hidewindow();
+
 // setup(), once the window is open: the icons and the rest a desktop reads
 // off the window.
 void platformwindow();

@@ -18,6 +18,11 @@ void endquit() {}
 // A page has no window icons to set: the page's own icon stands.
 void platformwindow() {}
 
+// The page's own sound driver is in the library's list already
+// (web/allegro/); the canvas stays on the page, which says the game is over.
+void platformsound() {}
+void hidewindow() {}
+
 // The frame is composed and copied, then the game sleeps until the next
 // animation frame, which puts what was copied onto the canvas.
 void beforecopy() {}

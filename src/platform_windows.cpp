@@ -32,6 +32,15 @@ void platformwindow()
     SendMessage(win_get_window(), WM_SETICON, ICON_SMALL, (LPARAM)tiny);
 }
 
+// The library's DirectSound driver plays the sound.
+void platformsound() {}
+
+// At quit, before the sound fades out.
+void hidewindow()
+{
+    ShowWindow(win_get_window(), SW_HIDE);
+}
+
 // ---------------------------------------------------------------------------
 // The retrace wait
 // ---------------------------------------------------------------------------

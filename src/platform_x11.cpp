@@ -3,12 +3,15 @@
 // order of copy and retrace wait.
 #include "gobbledot.h"
 #include "x11.h"
+#include "sound_linux.h"
 
 void platformstart() { x11start(); }
 void platformmessages() { x11messages(); }
 void startquit() { x11startquit(); }
 void endquit() { x11endquit(); }
 void platformwindow() { x11window(); }
+void platformsound() { registersound(); }
+void hidewindow() { x11hide(); }
 void startretrace() { x11startretrace(); }
 void startkeywait() { x11startkeywait(); }
 void stopretrace() { x11stopretrace(); }

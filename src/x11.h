@@ -9,6 +9,7 @@ void x11start();                      // platformstart()
 void x11messages();                   // platformmessages()
 void x11window();                     // platformwindow()
 void x11flush();                      // flushscreen()
+void x11hide();                       // hidewindow()
 
 // retrace_x11.cpp
 void x11startretrace();  // startretrace()

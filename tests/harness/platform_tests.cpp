@@ -4,6 +4,7 @@
 #include "gobbledot.h"
 #include "platform_tests.h"
 #include "x11.h"
+#include "sound_linux.h"
 
 void (*atwait)();
 void (*atstop)();
@@ -13,6 +14,8 @@ void platformmessages() { x11messages(); }
 void startquit() { x11startquit(); }
 void endquit() { x11endquit(); }
 void platformwindow() { x11window(); }
+void platformsound() { registersound(); }
+void hidewindow() { x11hide(); }
 void startretrace() { x11startretrace(); }
 void startkeywait() { x11startkeywait(); }
 void waitkey() { x11waitkey(); }
