@@ -144,7 +144,8 @@ void setup()
 }
 
 // A stream closed mid-wave ends in a step, heard as a click (PulseAudio drops
-// what is queued at once). So the sound fades out first, and the library
+// what is queued at once). So the sound fades out first, the window already
+// gone (hidewindow()), and the library
 // mixes silence through its whole queue, and a fragment more, before it
 // closes. A ramp on each voice would not hold the song's notes, whose
 // synthesiser sets their volumes itself, so the fade lowers the master volume,
@@ -160,7 +161,8 @@ static void fadeout()
     int volume, rate = get_mixer_frequency() > 0 ? get_mixer_frequency() : 44100;
     // DirectSound's driver names its whole buffer (some 190 ms), which it
     // mixes a kilobyte at a time: a step of a fragment's length at most.
-    int fragms = MIN((digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate + 1, 25);
+    int bufms = (digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate;
+    int fragms = MIN(bufms + 1, 25);
     const int steps = MID(4, 200 / fragms, 20);
     get_volume(&volume, NULL);
     if (volume < 0)
@@ -170,7 +172,14 @@ static void fadeout()
         rest(fragms);
     }
     midi_pause();
-    rest((get_config_int("sound", "alsa_numfrags", 5) + 1) * fragms);
+    // The library's ALSA driver holds its fragments and one more. A driver
+    // that names the whole of what it holds as its buffer holds no more than
+    // that (on Linux the game's own: the server's short queue and one of the
+    // mixer's fragments).
+    int queuems = (get_config_int("sound", "alsa_numfrags", 5) + 1) * fragms;
+    if (digi_driver->id != AL_ID('A', 'L', 'S', 'A'))
+        queuems = MIN(queuems, bufms + fragms);
+    rest(queuems);
 }
 
 void shutdown()

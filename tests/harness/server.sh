@@ -16,6 +16,8 @@
 #       client's writes are logged there, so that its own delay from a write
 #       to the sound can be set beside the game's;
 #   stopserver   stops the recorder and the server;
+#   killserver   kills them (SIGKILL), as a server that crashes goes, and
+#       takes its sockets away; startserver with the same DIR starts it again;
 #   underruns MS   (pulse) the game's stream's underruns longer than MS, by the
 #       server's log: how many, and their milliseconds added up (one still
 #       open at the end counts to the log's last line).
@@ -127,6 +129,14 @@ stopserver() {
   for p in "${srv_pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${srv_pids[@]}"; do wait "$p" 2>/dev/null; done
   srv_pids=()
+}
+
+killserver() {
+  local p
+  for p in "${rec_pids[@]}" "${srv_pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  for p in "${rec_pids[@]}" "${stamp_pids[@]}" "${srv_pids[@]}"; do wait "$p" 2>/dev/null; done
+  rec_pids=() stamp_pids=() srv_pids=()
+  rm -rf "$XDG_RUNTIME_DIR/pulse" "$XDG_RUNTIME_DIR/pipewire-0" "$XDG_RUNTIME_DIR/pipewire-0.lock" "$srv_dir/run/bus"
 }
 
 underruns() {

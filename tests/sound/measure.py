@@ -28,6 +28,8 @@ NAME=VALUE figures on one line:
                 soundlog.cpp): calls made in silence / of those, the ones whose
                 sound began within 500 ms;
   latency_ms    median time from such a call to its sound at the server;
+  back_ms       with --since NS (a time the server started): the time from it
+                to the first sound; ref_back_ms the same of the reference;
   resumed_ms    with --resumed (times at which the game was continued after a
                 stop): the longest time from a continue to its sound again;
   resumed_own_ms
@@ -139,6 +141,7 @@ def main():
     ap.add_argument("--reference", nargs=2, metavar=("RAW", "TIMES"))
     ap.add_argument("--writes")
     ap.add_argument("--reference-writes")
+    ap.add_argument("--since", type=int)
     a = ap.parse_args()
 
     rec = recording(a.raw, a.times)
@@ -246,6 +249,10 @@ def main():
                 i += 1
         out.append("ref_latency_ms=%s" % ("%.1f" % statistics.median(delays) if delays else "none"))
         out.append("ref_latency_range_ms=%s" % ("%.1f-%.1f" % (min(delays), max(delays)) if delays else "none"))
+    if a.since is not None:
+        out.append("back_ms=%.1f" % ((ns_at(first) - a.since) / 1e6))
+        if a.reference:
+            out.append("ref_back_ms=%.1f" % ((ref[3](ref[5]) - a.since) / 1e6))
     if a.resumed:
         worst = own = 0.0
         for line in open(a.resumed):
