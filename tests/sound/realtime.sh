@@ -121,6 +121,7 @@ echo "$line"
 [ -n "${SOUND_FIGURES:-}" ] && echo "$line" >> "$SOUND_FIGURES"
 
 fig() { sed -n "s/.*\\<$1=\\([^ ]*\\).*/\\1/p" <<<"$figures"; }
+[[ $case != restart* ]] || [ -n "$(fig back_ms)" ] || fail "no sound of the game's on the server started again: $figures"
 [ -n "$(fig ref_lost_ms)" ] || fail "nothing to judge by: $figures"
 # What the game may lose: what the reference lost in the same run, and a little.
 margin=40
@@ -129,7 +130,6 @@ allowed=$(awk -v r="$(fig ref_lost_ms)" -v m="$margin" 'BEGIN { print r + m }')
   fail "the reference lost $(fig ref_lost_ms) ms: every client of the server held up too long to judge the game"
 case $case in
   restart*)
-    [ -n "$(fig back_ms)" ] || fail "no sound of the game's on the server started again: $figures"
     ! within "$(fig back_ms)" ">" "$(awk -v r="$(fig ref_back_ms)" 'BEGIN { print (r > 0 ? r : 0) + 2000 }')" ||
       fail "the sound came back $(fig back_ms) ms after the server did, the reference's $(fig ref_back_ms) ms"
     within "$(fig quietest_db)" ">" -40 || fail "a second of the song not heard once back ($(fig quietest_db) dBFS)"
