@@ -15,6 +15,7 @@
 #       is heard; with WRITES (and SOUNDLOG, tests/sound/soundlog.cpp) the
 #       client's writes are logged there, so that its own delay from a write
 #       to the sound can be set beside the game's;
+#   stoprecord   stops the recorders (and the reference);
 #   stopserver   stops the recorder and the server;
 #   killserver   kills them (SIGKILL), as a server that crashes goes, and
 #       takes its sockets away; startserver with the same DIR starts it again;
@@ -121,11 +122,16 @@ reference() {
   rec_pids+=($!)
 }
 
-stopserver() {
+stoprecord() {
   local p
   for p in "${rec_pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${rec_pids[@]}" "${stamp_pids[@]}"; do wait "$p" 2>/dev/null; done
   rec_pids=() stamp_pids=()
+}
+
+stopserver() {
+  local p
+  stoprecord
   for p in "${srv_pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${srv_pids[@]}"; do wait "$p" 2>/dev/null; done
   srv_pids=()
