@@ -28,6 +28,7 @@ NAME=VALUE figures on one line:
                 soundlog.cpp): calls made in silence / of those, the ones whose
                 sound began within 500 ms;
   latency_ms    median time from such a call to its sound at the server;
+  latency_p90_ms  the 90th percentile of the same;
   back_ms       with --since NS (a time the server started): the time from it
                 to the first sound; ref_back_ms the same of the reference;
   resumed_ms    with --resumed (times at which the game was continued after a
@@ -209,6 +210,8 @@ def main():
         out.append("effects=%d/%d" % (len(waits), quiet_calls))
         out.append("latency_ms=%s" % ("%.1f" % statistics.median(waits) if waits else "none"))
         out.append("latency_range_ms=%s" % ("%.1f-%.1f" % (min(waits), max(waits)) if waits else "none"))
+        p90 = sorted(waits)[min(len(waits) - 1, int(0.9 * len(waits)))] if waits else None
+        out.append("latency_p90_ms=%s" % ("%.1f" % p90 if waits else "none"))
     # The last millisecond of sound and the step into the silence after it.
     tail = [data[2 * i + c] for i in range(max(first, last - RATE // 1000), min(frames, last + 2))
             for c in (0, 1)]
