@@ -35,12 +35,12 @@
 #            ends the game at once, and the song plays on there);
 #   effects  the song silent (no patch list): every effect started in silence
 #            is heard, and soon: the median delay from play_sample to its sound
-#            is at most 70 ms (PulseAudio) or 55 ms (PipeWire) more than the
-#            reference client's own delay from a write to its sound in the
-#            same run, which its 70 ms buffer and the machine's speed set
-#            (the README's grid: the game's four fragments of 1024 frames came
-#            39-62 and 10-48 ms after the reference; the library's own five
-#            come about 23 ms later still).
+#            is no more than the reference client's own delay from a write to
+#            its sound in the same run, which its 70 ms buffer and the
+#            machine's speed set (docs/platforms.md: the game's own driver
+#            was heard 3-12 ms after play_sample, the reference 37-69 ms after
+#            its write; the library's ALSA driver, four fragments of 1024
+#            frames, came 39-62 and 10-48 ms after the reference).
 # Environment: GAME, GOBBLEDOT_DATA (the assets with the build's patch list),
 # FIXEDTIME, SOUNDLOG (soundlog.cpp), STAMP (stamp.cpp), PIPEWIRE_ALSA. With
 # SOUND_FIGURES=FILE the figures are also appended there; SOUND_SECONDS, the
@@ -50,8 +50,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/lib.sh"
 . "$here/../harness/server.sh"
 server=$1 case=$2
-end_step=256 delay_over=70
-[ "$server" = pipewire ] && delay_over=55
+end_step=256
 dir=$XRUN_DIR/$server
 seconds=${SOUND_SECONDS:-22}
 case_name="$server $case"
@@ -158,8 +157,8 @@ case $case in
     within "${heard#*/}" ">" 2 || fail "too few effects to judge ($heard)"
     [ "${heard%/*}" = "${heard#*/}" ] || fail "effects not heard: $heard heard"
     [ "$(fig ref_latency_ms)" != none ] || fail "no delay of the reference client to judge by: $figures"
-    ! within "$(fig latency_ms)" ">" "$(awk -v r="$(fig ref_latency_ms)" -v d="$delay_over" 'BEGIN { print r + d }')" ||
-      fail "effects heard $(fig latency_ms) ms after play_sample (median), more than $delay_over ms beyond the reference client's own $(fig ref_latency_ms) ms" ;;
+    ! within "$(fig latency_ms)" ">" "$(fig ref_latency_ms)" ||
+      fail "effects heard $(fig latency_ms) ms after play_sample (median), later than the reference client's own $(fig ref_latency_ms) ms" ;;
   *) fail "unknown case" ;;
 esac
 finish
