@@ -32,6 +32,10 @@
 # writes and the reference client's own delay from a write to its sound.
 # Environment: GOBBLEDOT_BUILD (default build; the game, soundlog, stamp and
 # fixedtime are built there), GOBBLEDOT (the game, default the build's),
+# GOBBLEDOT_REFS (the plain clients beside the game, each run once with
+# each: push, the tests' reference, 70 ms of buffer; pushN, N ms; pull, a
+# client the server pulls from in buffers of 256 frames (server.sh); default
+# push; a run with another is labelled +REF),
 # GOBBLEDOT_SETTINGS (sound settings to compare, e.g. "q256 q1024 5x1024 game":
 # qFRAMES, the frames the game's own driver asks the server to hold, and
 # COUNTxFRAMES, the library's ALSA driver in fragments of so many frames, are
@@ -50,7 +54,8 @@ read -ra loads <<<"${GOBBLEDOT_LOADS:-whole:1}"
 pairs=${GOBBLEDOT_PAIRS:-4}
 export SOUND_SECONDS=${GOBBLEDOT_SECONDS:-22}
 read -ra settings <<<"${GOBBLEDOT_SETTINGS:-game}"
-cmake --build "$build" --target gobbledot soundlog stamp fixedtime gobbledot_data >/dev/null || exit 1
+read -ra refs <<<"${GOBBLEDOT_REFS:-push}"
+cmake --build "$build" --target gobbledot soundlog stamp pullclient fixedtime gobbledot_data >/dev/null || exit 1
 out=$(mktemp -d "${TMPDIR:-/tmp}/sound-measure.XXXXXX")
 trap 'rm -rf "$out"; [ -n "${hogs:-}" ] && kill "$hogs" 2>/dev/null' EXIT
 declare -A games=([now]=${GOBBLEDOT:-$build/gobbledot})
@@ -83,8 +88,13 @@ for who in "${!games[@]}"; do
 done
 
 scene() {  # WHO SETTING SERVER SCENE ROUND [CORES]
+  local ref
+  for ref in "${refs[@]}"; do SOUND_REF=$ref scene1 "$@"; done
+}
+scene1() {
   local who=$1 setting=$2 server=$3 scene=$4 case=$4 ms=20 label=$1 pin=() hogs=
   [ "$setting" = game ] || label=$who@$setting
+  [ "$SOUND_REF" = push ] || label=$label+$SOUND_REF
   [ "$scene" = stall2s ] && { case=stall; ms=2000; }
   # loaded-whole2: the bench's busy loops; loaded-pinned2: two a core of its own.
   case $scene in
@@ -93,6 +103,7 @@ scene() {  # WHO SETTING SERVER SCENE ROUND [CORES]
   esac
   GAME=${gamefor[$who@$setting]} GOBBLEDOT_DATA=$build/data FIXEDTIME=$build/tests/harness/libfixedtime.so \
   SOUNDLOG=$build/tests/sound/libsoundlog.so STAMP=$build/tests/sound/stamp PIPEWIRE_ALSA=$pwalsa \
+  PULLCLIENT=$build/tests/sound/pullclient SOUND_REF=$SOUND_REF \
   SOUND_RECORDER_MS=$ms env ${hogs:+SOUND_HOGS=$hogs} "${pin[@]}" "$top/tests/harness/xrun" "$top/tests/sound/realtime.sh" "$server" "$case" 2>/dev/null |
     sed -n "/ seconds=/s/^$server $case: /round $5 $label $server $scene: /p" | tee -a "$out/figures" >&2
 }

@@ -238,7 +238,10 @@ def main():
                 break
             # The loud half begins where the tone first rises above halfway
             # between its two heights after a soft stretch of 10 ms.
-            i = max(0, rframe_at(handed[w]))
+            # From 20 ms before the write: a client the server pulls from
+            # hands a buffer over just before it is heard, closer than the
+            # two recorders' clocks agree.
+            i = max(0, rframe_at(handed[w]) - RATE // 50)
             end = min(rframes, i + RATE // 2)
             soft = 0
             while i < end:
