@@ -3,6 +3,7 @@
 // library's own thread, which mixes each one as it comes.
 #include "sound_linux.h"
 
+#include <ctime>
 #include <pulse/pulseaudio.h>
 
 static pa_threaded_mainloop *loop;
@@ -12,18 +13,14 @@ static bool up;  // the stream played: its loss is reported
 
 static void contextstate(pa_context *c, void *)
 {
-    pa_context_state_t state = pa_context_get_state(c);
-    if (up && !PA_CONTEXT_IS_GOOD(state))
+    if (up && !PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
         serverlost();
-    pa_threaded_mainloop_signal(loop, 0);
 }
 
 static void streamstate(pa_stream *s, void *)
 {
-    pa_stream_state_t state = pa_stream_get_state(s);
-    if (up && !PA_STREAM_IS_GOOD(state))
+    if (up && !PA_STREAM_IS_GOOD(pa_stream_get_state(s)))
         serverlost();
-    pa_threaded_mainloop_signal(loop, 0);
 }
 
 static void streamwrite(pa_stream *s, size_t bytes, void *)
@@ -41,8 +38,28 @@ static void streamwrite(pa_stream *s, size_t bytes, void *)
     }
 }
 
+static long long monotonic()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The loop's lock let go for a millisecond, for its thread to go on; false
+// once two seconds have passed since the open began (a server that took the
+// connection and never answered: stopped, or hung).
+static bool waited(long long since)
+{
+    pa_threaded_mainloop_unlock(loop);
+    timespec ms = {0, 1000000};
+    nanosleep(&ms, NULL);
+    pa_threaded_mainloop_lock(loop);
+    return monotonic() - since < 2000000000LL;
+}
+
 bool pulseopen(int frames)
 {
+    long long since = monotonic();
     loop = pa_threaded_mainloop_new();
     if (!loop)
         return false;
@@ -56,11 +73,8 @@ bool pulseopen(int frames)
         pa_threaded_mainloop_lock(loop);
         pa_context_set_state_callback(context, contextstate, NULL);
         ok = pa_context_connect(context, NULL, PA_CONTEXT_NOAUTOSPAWN, NULL) == 0;
-        while (ok && pa_context_get_state(context) != PA_CONTEXT_READY) {
-            ok = PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
-            if (ok)
-                pa_threaded_mainloop_wait(loop);
-        }
+        while (ok && pa_context_get_state(context) != PA_CONTEXT_READY)
+            ok = PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) && waited(since);
         if (ok) {
             pa_sample_spec spec = {PA_SAMPLE_S16LE, (uint32_t)soundrate, 2};
             stream = pa_stream_new(context, "Gobbledot", &spec, NULL);
@@ -77,11 +91,8 @@ bool pulseopen(int frames)
             pa_stream_set_state_callback(stream, streamstate, NULL);
             pa_stream_set_write_callback(stream, streamwrite, NULL);
             ok = pa_stream_connect_playback(stream, NULL, &attr, PA_STREAM_ADJUST_LATENCY, NULL, NULL) == 0;
-            while (ok && pa_stream_get_state(stream) != PA_STREAM_READY) {
-                ok = PA_STREAM_IS_GOOD(pa_stream_get_state(stream));
-                if (ok)
-                    pa_threaded_mainloop_wait(loop);
-            }
+            while (ok && pa_stream_get_state(stream) != PA_STREAM_READY)
+                ok = PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && waited(since);
         }
         up = ok;
         pa_threaded_mainloop_unlock(loop);
