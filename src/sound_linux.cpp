@@ -165,7 +165,7 @@ static int serverbuffer()
     return queued + fragment;
 }
 
-DIGI_DRIVER digi_server = {
+static DIGI_DRIVER digi_server = {
     DIGI_SERVER, empty_string, empty_string, "Sound server",
     0, 0, MIXER_MAX_SFX, MIXER_DEF_SFX,
     serverdetect, serverinit, serverexit, NULL, NULL,
