@@ -184,8 +184,8 @@ static void fadeout()
 
 void shutdown()
 {
-    hidewindow();
     stopretrace();
+    hidewindow();
     fadeout();
     allegro_exit();
     endquit();

@@ -34,8 +34,9 @@ void endquit();
 // desktop's sound server (sound_linux.cpp); elsewhere the library's stand.
 void platformsound();
 
-// shutdown(), first: the window leaves the screen at once, so that a quit is
-// seen within a frame while the sound fades out unseen.
+// shutdown(), as soon as the retrace wait has let go: the window leaves the
+// screen at once, so that a quit is seen within a frame while the sound
+// fades out unseen.
 void hidewindow();
 
 // setup(), once the window is open: the icons and the rest a desktop reads
