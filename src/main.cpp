@@ -73,10 +73,12 @@ static BITMAP *needbitmap(const char *file)
 // assets (the build writes one for freepats) names it, as a path in the
 // working folder: the library holds the list's path in 1024 bytes, which a
 // folder's whole name may pass. Without one the song stays silent.
-//   Four fragments of 1024 frames rather than the library's five: an effect is
+//   Where the library's ALSA driver plays (on Linux with no sound server: the
+// game's own driver plays through the server, sound_linux.cpp), four
+// fragments of 1024 frames rather than the library's five: an effect is
 // heard sooner (93 ms of sound queued, not 116). Of the settings measured
 // beside a plain client of the same server, with every core busy and on two
-// cores of its own (the table in the README), it fell silent where the plain
+// cores of its own (docs/platforms.md, the ALSA driver's grid), it fell silent where the plain
 // client played on least often. Shorter ones (four or three of 768, down to
 // four of 512) were heard 20-56 ms sooner but broke up more often: the
 // library's thread writes at most one fragment a pass, so a short fragment
