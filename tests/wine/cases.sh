@@ -329,6 +329,9 @@ case_installer() {
     xdotool keydown Escape
     check "ESC closes the game's window" closed 20
     xdotool keyup Escape
+    # The window goes at once, the program once its sound has faded out: the
+    # uninstaller comes after the program has ended, as a player's does.
+    check "and the program ends" exited 5
   else
     miss "the shortcut showed no game"
     windows
