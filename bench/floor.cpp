@@ -29,6 +29,7 @@ int main(int argc, char **argv)
         int len = snprintf(cfg, sizeof cfg, "[sound]\npatches = %s/patches.cfg\n", dir);
         override_config_data(cfg, len);
     }
+    platformsound();  // the platform's own sound drivers first, as in the game
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0)
         install_sound(DIGI_NONE, MIDI_NONE, NULL);
     MIDI *music = song ? load_midi("tunex.mid") : NULL;

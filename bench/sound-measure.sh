@@ -32,10 +32,15 @@
 # writes and the reference client's own delay from a write to its sound.
 # Environment: GOBBLEDOT_BUILD (default build; the game, soundlog, stamp and
 # fixedtime are built there), GOBBLEDOT (the game, default the build's),
-# GOBBLEDOT_SETTINGS (sound settings to compare, e.g. "5x1024 4x768 game":
-# COUNTxFRAMES, fragments of so many frames, is given to the game as a
-# player's ~/allegro.cfg in the run's own HOME would give it, so it overrides
-# the game's own choice; "game" is that choice; default "game"; the order turns
+# GOBBLEDOT_REFS (the plain clients beside the game, each run once with
+# each: push, the tests' reference, 70 ms of buffer; pushN, N ms; pull, a
+# client the server pulls from in buffers of 256 frames (server.sh); default
+# push; a run with another is labelled +REF),
+# GOBBLEDOT_SETTINGS (sound settings to compare, e.g. "q256 q1024 5x1024 game":
+# qFRAMES, the frames the game's own driver asks the server to hold, and
+# COUNTxFRAMES, the library's ALSA driver in fragments of so many frames, are
+# given to the game as a player's ~/allegro.cfg in the run's own HOME would
+# give them, so they override the game's own choice; "game" is that choice; default "game"; the order turns
 # by one each round, so that no setting always runs first), GOBBLEDOT_SCENES
 # (default all five), GOBBLEDOT_LOADS (above), GOBBLEDOT_SECONDS (seconds of
 # play a run, default 22; the stall scenes need 22). Each figure line is also
@@ -49,7 +54,8 @@ read -ra loads <<<"${GOBBLEDOT_LOADS:-whole:1}"
 pairs=${GOBBLEDOT_PAIRS:-4}
 export SOUND_SECONDS=${GOBBLEDOT_SECONDS:-22}
 read -ra settings <<<"${GOBBLEDOT_SETTINGS:-game}"
-cmake --build "$build" --target gobbledot soundlog stamp fixedtime gobbledot_data >/dev/null || exit 1
+read -ra refs <<<"${GOBBLEDOT_REFS:-push}"
+cmake --build "$build" --target gobbledot soundlog stamp pullclient fixedtime gobbledot_data >/dev/null || exit 1
 out=$(mktemp -d "${TMPDIR:-/tmp}/sound-measure.XXXXXX")
 trap 'rm -rf "$out"; [ -n "${hogs:-}" ] && kill "$hogs" 2>/dev/null' EXIT
 declare -A games=([now]=${GOBBLEDOT:-$build/gobbledot})
@@ -64,18 +70,31 @@ declare -A gamefor
 for who in "${!games[@]}"; do
   for setting in "${settings[@]}"; do
     [ "$setting" = game ] && { gamefor[$who@$setting]=${games[$who]}; continue; }
-    count=${setting%x*} size=${setting#*x} run=$out/$who@$setting
-    [[ $size =~ ^[0-9]+$ && $count =~ ^[0-9]+$ ]] || { echo "bad setting '$setting' (COUNTxFRAMES)" >&2; exit 1; }
-    printf '#!/bin/sh\nprintf "[sound]\\nalsa_fragsize = %s\\nalsa_numfrags = %s\\n" > "$HOME/allegro.cfg"\nexec "%s" "$@"\n' \
-      "$size" "$count" "${games[$who]}" > "$run"
+    run=$out/$who@$setting
+    if [[ $setting =~ ^q([0-9]+)$ ]]; then
+      # The game's own driver: the frames the server is asked to hold.
+      printf '#!/bin/sh\nprintf "[sound]\\nserver_frames = %s\\n" > "$HOME/allegro.cfg"\nexec "%s" "$@"\n' \
+        "${BASH_REMATCH[1]}" "${games[$who]}" > "$run"
+    else
+      count=${setting%x*} size=${setting#*x}
+      [[ $size =~ ^[0-9]+$ && $count =~ ^[0-9]+$ ]] || { echo "bad setting '$setting' (COUNTxFRAMES or qFRAMES)" >&2; exit 1; }
+      # The library's ALSA driver, in fragments.
+      printf '#!/bin/sh\nprintf "[sound]\\ndigi_card = ALSA\\nalsa_fragsize = %s\\nalsa_numfrags = %s\\n" > "$HOME/allegro.cfg"\nexec "%s" "$@"\n' \
+        "$size" "$count" "${games[$who]}" > "$run"
+    fi
     chmod +x "$run"
     gamefor[$who@$setting]=$run
   done
 done
 
 scene() {  # WHO SETTING SERVER SCENE ROUND [CORES]
+  local ref
+  for ref in "${refs[@]}"; do SOUND_REF=$ref scene1 "$@"; done
+}
+scene1() {
   local who=$1 setting=$2 server=$3 scene=$4 case=$4 ms=20 label=$1 pin=() hogs=
   [ "$setting" = game ] || label=$who@$setting
+  [ "$SOUND_REF" = push ] || label=$label+$SOUND_REF
   [ "$scene" = stall2s ] && { case=stall; ms=2000; }
   # loaded-whole2: the bench's busy loops; loaded-pinned2: two a core of its own.
   case $scene in
@@ -84,6 +103,7 @@ scene() {  # WHO SETTING SERVER SCENE ROUND [CORES]
   esac
   GAME=${gamefor[$who@$setting]} GOBBLEDOT_DATA=$build/data FIXEDTIME=$build/tests/harness/libfixedtime.so \
   SOUNDLOG=$build/tests/sound/libsoundlog.so STAMP=$build/tests/sound/stamp PIPEWIRE_ALSA=$pwalsa \
+  PULLCLIENT=$build/tests/sound/pullclient SOUND_REF=$SOUND_REF \
   SOUND_RECORDER_MS=$ms env ${hogs:+SOUND_HOGS=$hogs} "${pin[@]}" "$top/tests/harness/xrun" "$top/tests/sound/realtime.sh" "$server" "$case" 2>/dev/null |
     sed -n "/ seconds=/s/^$server $case: /round $5 $label $server $scene: /p" | tee -a "$out/figures" >&2
 }
@@ -135,10 +155,10 @@ for round in $(seq "$runs"); do
     esac
   done
 done
-sort -k3,3 -k4,4 -k5,5 -k2,2n "$out/figures" | sed 's/ effects=[^ ]*//; s/ latency_ms=none latency_range_ms=none//'
+sort -k3,3 -k4,4 -k5,5 -k2,2n "$out/figures" | sed 's/ effects=[^ ]*//; s/ latency_ms=none latency_range_ms=none latency_p90_ms=none//'
 
 echo
-echo "build@setting server scene: effects: effect delay ms, median of rounds (range of all) |" \
+echo "build@setting server scene: effects: effect delay ms, median of rounds (range of all), p90 median of rounds |" \
   "loaded, over the rounds: game's runs over 30 ms / reference's (ratio), game's own, underruns," \
   "longest silence game / reference, longest time between two writes (max of rounds, median), reference's own delay ms (median of rounds) | per round game/reference"
 awk '
@@ -153,7 +173,7 @@ awk '
   }
   { sub(/:$/, "", $5); key = $3 " " $4 " " $5; keys[key] = 1 }
   $5 == "effects" && fig("latency_ms") != "none" {
-    lat[key] = lat[key] " " fig("latency_ms")
+    lat[key] = lat[key] " " fig("latency_ms"); p90[key] = p90[key] " " fig("latency_p90_ms")
     split(fig("latency_range_ms"), r, "-")
     if (!(key in lo) || r[1] + 0 < lo[key]) lo[key] = r[1] + 0
     if (!(key in hi) || r[2] + 0 > hi[key]) hi[key] = r[2] + 0
@@ -171,7 +191,7 @@ awk '
   END {
     for (key in keys) {
       med = "-"
-      if (key in lat) med = median(lat[key]) sprintf(" (%.1f-%.1f)", lo[key], hi[key])
+      if (key in lat) med = median(lat[key]) sprintf(" (%.1f-%.1f), p90 %s", lo[key], hi[key], median(p90[key]))
       ld = "-"
       if (key in nl)
         ld = sprintf("%d / %d (%s), %d, %d, %.1f / %.1f, %.1f (%s), %s | %d runs:%s", game[key], ref[key],

@@ -73,10 +73,12 @@ static BITMAP *needbitmap(const char *file)
 // assets (the build writes one for freepats) names it, as a path in the
 // working folder: the library holds the list's path in 1024 bytes, which a
 // folder's whole name may pass. Without one the song stays silent.
-//   Four fragments of 1024 frames rather than the library's five: an effect is
+//   Where the library's ALSA driver plays (on Linux with no sound server: the
+// game's own driver plays through the server, sound_linux.cpp), four
+// fragments of 1024 frames rather than the library's five: an effect is
 // heard sooner (93 ms of sound queued, not 116). Of the settings measured
 // beside a plain client of the same server, with every core busy and on two
-// cores of its own (the table in the README), it fell silent where the plain
+// cores of its own (docs/platforms.md, the ALSA driver's grid), it fell silent where the plain
 // client played on least often. Shorter ones (four or three of 768, down to
 // four of 512) were heard 20-56 ms sooner but broke up more often: the
 // library's thread writes at most one fragment a pass, so a short fragment
@@ -111,6 +113,7 @@ void setup()
         nographics();
 
     soundsettings();
+    platformsound();
     // No sound card or synthesiser: play on in silence.
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0 &&
         install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
@@ -144,7 +147,8 @@ void setup()
 }
 
 // A stream closed mid-wave ends in a step, heard as a click (PulseAudio drops
-// what is queued at once). So the sound fades out first, and the library
+// what is queued at once). So the sound fades out first, the window already
+// gone (hidewindow()), and the library
 // mixes silence through its whole queue, and a fragment more, before it
 // closes. A ramp on each voice would not hold the song's notes, whose
 // synthesiser sets their volumes itself, so the fade lowers the master volume,
@@ -160,7 +164,8 @@ static void fadeout()
     int volume, rate = get_mixer_frequency() > 0 ? get_mixer_frequency() : 44100;
     // DirectSound's driver names its whole buffer (some 190 ms), which it
     // mixes a kilobyte at a time: a step of a fragment's length at most.
-    int fragms = MIN((digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate + 1, 25);
+    int bufms = (digi_driver->buffer_size ? digi_driver->buffer_size() : 1024) * 1000 / rate;
+    int fragms = MIN(bufms + 1, 25);
     const int steps = MID(4, 200 / fragms, 20);
     get_volume(&volume, NULL);
     if (volume < 0)
@@ -170,12 +175,20 @@ static void fadeout()
         rest(fragms);
     }
     midi_pause();
-    rest((get_config_int("sound", "alsa_numfrags", 5) + 1) * fragms);
+    // The library's ALSA driver holds its fragments and one more. A driver
+    // that names the whole of what it holds as its buffer holds no more than
+    // that (on Linux the game's own: the server's short queue and one of the
+    // mixer's fragments).
+    int queuems = (get_config_int("sound", "alsa_numfrags", 5) + 1) * fragms;
+    if (digi_driver->id != AL_ID('A', 'L', 'S', 'A'))
+        queuems = MIN(queuems, bufms + fragms);
+    rest(queuems);
 }
 
 void shutdown()
 {
     stopretrace();
+    hidewindow();
     fadeout();
     allegro_exit();
     endquit();

@@ -36,6 +36,16 @@ void endquit();
 // some seconds.
 void beforewindow();
 
+// setup(), before install_sound(): the sound drivers the platform adds to the
+// library's own, ahead of them. On Linux the game's own driver on the
+// desktop's sound server (sound_linux.cpp); elsewhere the library's stand.
+void platformsound();
+
+// shutdown(), as soon as the retrace wait has let go: the window leaves the
+// screen at once, so that a quit is seen within a frame while the sound
+// fades out unseen.
+void hidewindow();
+
 // setup(), once the window is open: the icons and the rest a desktop reads
 // off the window. On X11 first: a window no window manager has mapped within
 // beforewindow()'s bound ends the game with status 1 and a line on stdout

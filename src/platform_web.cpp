@@ -19,6 +19,11 @@ void endquit() {}
 void beforewindow() {}
 void platformwindow() {}
 
+// The page's own sound driver is in the library's list already
+// (web/allegro/); the canvas stays on the page, which says the game is over.
+void platformsound() {}
+void hidewindow() {}
+
 // The frame is composed and copied, then the game sleeps until the next
 // animation frame, which puts what was copied onto the canvas.
 void beforecopy() {}

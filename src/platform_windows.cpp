@@ -35,6 +35,19 @@ void platformwindow()
     SendMessage(win_get_window(), WM_SETICON, ICON_SMALL, (LPARAM)tiny);
 }
 
+// The library's DirectSound driver plays the sound.
+void platformsound() {}
+
+// At quit, before the sound fades out. A hidden window is no longer the
+// active one, and the library holds a program that is not in the foreground
+// in its next wait: told to run on in the background first, it fades out and
+// ends.
+void hidewindow()
+{
+    set_display_switch_mode(SWITCH_BACKGROUND);
+    ShowWindow(win_get_window(), SW_HIDE);
+}
+
 // ---------------------------------------------------------------------------
 // The retrace wait
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // order of copy and retrace wait.
 #include "gobbledot.h"
 #include "x11.h"
+#include "sound_linux.h"
 
 void platformstart() { x11start(); }
 void platformmessages() { x11messages(); }
@@ -10,6 +11,8 @@ void startquit() { x11startquit(); }
 void endquit() { x11endquit(); }
 void beforewindow() { x11startmapwait(); }
 void platformwindow() { x11window(); }
+void platformsound() { registersound(); }
+void hidewindow() { x11hide(); }
 void startretrace() { x11startretrace(); }
 void startkeywait() { x11startkeywait(); }
 void stopretrace() { x11stopretrace(); }

@@ -182,3 +182,15 @@ void x11flush()
     XFlush(_xwin.display);
     XUNLOCK();
 }
+
+// The library's window unmapped, and the X server told now: the window
+// manager takes its frame away with it.
+void x11hide()
+{
+    XLOCK();
+    if (_xwin.display && _xwin.wm_window) {
+        XUnmapWindow(_xwin.display, _xwin.wm_window);
+        XSync(_xwin.display, False);
+    }
+    XUNLOCK();
+}

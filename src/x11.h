@@ -8,6 +8,7 @@ void x11messages();                   // platformmessages()
 void x11window();                     // platformwindow()
 void x11flush();                      // flushscreen()
 void x11endbox();                     // a quit's signal: the message box's program ends
+void x11hide();                       // hidewindow()
 
 // retrace_x11.cpp
 void x11startretrace();  // startretrace()

@@ -11,8 +11,10 @@ set -euo pipefail
 # build file of the project (or is a library an unpacked program below needs).
 # Building and playing: the compiler and the library; libxpresent-dev for the
 # X11 retrace wait, which sleeps until the display's vertical blank; xmessage
-# (x11-utils) shows the game's message boxes, freepats plays the song.
-play=(cmake make g++ pkg-config liballegro4-dev libxpresent-dev x11-utils freepats)
+# (x11-utils) shows the game's message boxes, freepats plays the song;
+# libpulse-dev and libpipewire-0.3-dev for the game's sound driver, which the
+# desktop's sound server pulls from.
+play=(cmake make g++ pkg-config liballegro4-dev libxpresent-dev x11-utils freepats libpulse-dev libpipewire-0.3-dev)
 # The Windows build (tools/windows.sh): the cross compiler, patch for the
 # library's changes, NSIS for the installer.
 windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch)

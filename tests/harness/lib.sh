@@ -78,6 +78,9 @@ pcm.capfile {
 }
 CONF
   export ALSA_CONFIG_PATH=$XRUN_DIR/asound.conf XRUN_CAPTURE=$1
+  # The game's own driver takes a desktop's sound server before ALSA: none is
+  # reachable here, as on a machine without one (server.sh unsets these).
+  export PULSE_SERVER=unix:$XRUN_DIR/no-server PIPEWIRE_REMOTE=$XRUN_DIR/no-server
 }
 
 # soundclosed FILE: the sound device that filesink FILE wav made was closed:

@@ -14,8 +14,14 @@
 #       the file, so that the moment each second begins can be found where it
 #       is heard; with WRITES (and SOUNDLOG, tests/sound/soundlog.cpp) the
 #       client's writes are logged there, so that its own delay from a write
-#       to the sound can be set beside the game's;
+#       to the sound can be set beside the game's. The benchmark's SOUND_REF
+#       picks another client: pushN, the same with N ms of buffer; pull,
+#       a client the server pulls from in buffers of 256 frames (PULLCLIENT,
+#       tests/sound/pullclient.cpp);
+#   stoprecord   stops the recorders (and the reference);
 #   stopserver   stops the recorder and the server;
+#   killserver   kills them (SIGKILL), as a server that crashes goes, and
+#       takes its sockets away; startserver with the same DIR starts it again;
 #   underruns MS   (pulse) the game's stream's underruns longer than MS, by the
 #       server's log: how many, and their milliseconds added up (one still
 #       open at the end counts to the log's last line).
@@ -108,25 +114,44 @@ reference() {
   sox -n -r 44100 -c 2 -b 16 "$srv_dir/loud.wav" synth 0.5 sine 440 vol 0.25
   sox -n -r 44100 -c 2 -b 16 "$srv_dir/soft.wav" synth 0.5 sine 440 vol 0.125
   sox "$srv_dir/loud.wav" "$srv_dir/soft.wav" "$srv_dir/tone.wav" repeat 59
-  local play
+  local play ms=70 file=$srv_dir/tone.wav
+  [[ ${SOUND_REF:-push} =~ ^push([0-9]+)$ ]] && ms=${BASH_REMATCH[1]}
   case $srv_kind in
-    pulse) play=(pacat -d refsink --latency-msec=70 --stream-name=reference) ;;
-    # The game's own way to the server, its ALSA plugin, with the game's buffer.
-    pipewire) play=(env PIPEWIRE_NODE=refsink aplay -q --buffer-time=69660 --period-time=17415) ;;
+    pulse) play=(pacat -d refsink --latency-msec=$ms --stream-name=reference) ;;
+    # The library's way to the server, its ALSA plugin, in four periods.
+    pipewire)
+      local us=$((ms * 1000))
+      [ "$ms" = 70 ] && us=69660  # three fragments of 1024 frames
+      play=(env PIPEWIRE_NODE=refsink aplay -q --buffer-time=$us --period-time=$((us / 4))) ;;
   esac
   [ -n "${3:-}" ] && play=(env LD_PRELOAD="$SOUNDLOG" GOBBLEDOT_WRITELOG="$3" "${play[@]}")
-  "${play[@]}" "$srv_dir/tone.wav" 2>>"$srv_dir/record.log" &
+  # A client the server pulls from logs its own buffers.
+  [ "${SOUND_REF:-push}" = pull ] && { play=("$PULLCLIENT" "$srv_kind" refsink); file="$file ${3:-/dev/null}"; }
+  "${play[@]}" $file 2>>"$srv_dir/record.log" &
   rec_pids+=($!)
 }
 
-stopserver() {
+stoprecord() {
   local p
   for p in "${rec_pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${rec_pids[@]}" "${stamp_pids[@]}"; do wait "$p" 2>/dev/null; done
   rec_pids=() stamp_pids=()
+}
+
+stopserver() {
+  local p
+  stoprecord
   for p in "${srv_pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${srv_pids[@]}"; do wait "$p" 2>/dev/null; done
   srv_pids=()
+}
+
+killserver() {
+  local p
+  for p in "${rec_pids[@]}" "${srv_pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  for p in "${rec_pids[@]}" "${stamp_pids[@]}" "${srv_pids[@]}"; do wait "$p" 2>/dev/null; done
+  rec_pids=() stamp_pids=() srv_pids=()
+  rm -rf "$XDG_RUNTIME_DIR/pulse" "$XDG_RUNTIME_DIR/pipewire-0" "$XDG_RUNTIME_DIR/pipewire-0.lock" "$srv_dir/run/bus"
 }
 
 underruns() {

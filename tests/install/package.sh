@@ -67,7 +67,7 @@ sed -i 's|/README.md.gz$|/README.md|' "$tmp/have"
 diff -u "$tmp/want" "$tmp/have" || fail "the package's files differ from the install's (- missing, + extra)"
 
 field() { dpkg-deb -f "$deb" "$1"; }
-for dep in liballegro4.4 libc6 x11-utils; do
+for dep in liballegro4.4 libc6 x11-utils libpulse0 libpipewire-0.3-0; do
   field Depends | grep -qw "$dep" || fail "Depends lacks $dep: $(field Depends)"
 done
 field Recommends | grep -qw freepats || fail "Recommends lacks freepats"

@@ -28,6 +28,9 @@ NAME=VALUE figures on one line:
                 soundlog.cpp): calls made in silence / of those, the ones whose
                 sound began within 500 ms;
   latency_ms    median time from such a call to its sound at the server;
+  latency_p90_ms  the 90th percentile of the same;
+  back_ms       with --since NS (a time the server started): the time from it
+                to the first sound; ref_back_ms the same of the reference;
   resumed_ms    with --resumed (times at which the game was continued after a
                 stop): the longest time from a continue to its sound again;
   resumed_own_ms
@@ -139,6 +142,7 @@ def main():
     ap.add_argument("--reference", nargs=2, metavar=("RAW", "TIMES"))
     ap.add_argument("--writes")
     ap.add_argument("--reference-writes")
+    ap.add_argument("--since", type=int)
     a = ap.parse_args()
 
     rec = recording(a.raw, a.times)
@@ -206,6 +210,8 @@ def main():
         out.append("effects=%d/%d" % (len(waits), quiet_calls))
         out.append("latency_ms=%s" % ("%.1f" % statistics.median(waits) if waits else "none"))
         out.append("latency_range_ms=%s" % ("%.1f-%.1f" % (min(waits), max(waits)) if waits else "none"))
+        p90 = sorted(waits)[min(len(waits) - 1, int(0.9 * len(waits)))] if waits else None
+        out.append("latency_p90_ms=%s" % ("%.1f" % p90 if waits else "none"))
     # The last millisecond of sound and the step into the silence after it.
     tail = [data[2 * i + c] for i in range(max(first, last - RATE // 1000), min(frames, last + 2))
             for c in (0, 1)]
@@ -232,7 +238,10 @@ def main():
                 break
             # The loud half begins where the tone first rises above halfway
             # between its two heights after a soft stretch of 10 ms.
-            i = max(0, rframe_at(handed[w]))
+            # From 20 ms before the write: a client the server pulls from
+            # hands a buffer over just before it is heard, closer than the
+            # two recorders' clocks agree.
+            i = max(0, rframe_at(handed[w]) - RATE // 50)
             end = min(rframes, i + RATE // 2)
             soft = 0
             while i < end:
@@ -246,6 +255,10 @@ def main():
                 i += 1
         out.append("ref_latency_ms=%s" % ("%.1f" % statistics.median(delays) if delays else "none"))
         out.append("ref_latency_range_ms=%s" % ("%.1f-%.1f" % (min(delays), max(delays)) if delays else "none"))
+    if a.since is not None:
+        out.append("back_ms=%.1f" % ((ns_at(first) - a.since) / 1e6))
+        if a.reference:
+            out.append("ref_back_ms=%.1f" % ((ref[3](ref[5]) - a.since) / 1e6))
     if a.resumed:
         worst = own = 0.0
         for line in open(a.resumed):

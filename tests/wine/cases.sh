@@ -331,6 +331,9 @@ case_installer() {
     xdotool keydown Escape
     check "ESC closes the game's window" closed 20
     xdotool keyup Escape
+    # The window goes at once, the program once its sound has faded out: the
+    # uninstaller comes after the program has ended, as a player's does.
+    check "and the program ends" exited 5
   else
     miss "the shortcut showed no game"
     windows
@@ -414,6 +417,26 @@ still() {
   [ "$(compare -metric AE "$WORK/still1.ppm" "$WORK/still2.ppm" null: 2>&1)" = 0 ]
 }
 
+# watchgone: a watch on the game's window from now (unmapped.cpp), until it
+# leaves the screen, which the game's quit asks first; gonewithin WHAT: it
+# left within 100 ms of the request (the game sees a key within a frame, and
+# its sound fades out after the window is gone; a window that stayed for the
+# fade went with the program, 0.3-0.5 s after the request).
+watchgone() {
+  "$UNMAPPED" "$wid" 20 > "$WORK/gone" &
+  watcher=$!
+  for _ in $(seq 100); do grep -q ready "$WORK/gone" && break; sleep 0.02; done
+  asked=$("$STAMP" now)
+}
+gonewithin() {
+  wait "$watcher"
+  local gone ms
+  gone=$(tail -n1 "$WORK/gone")
+  [ "$gone" != none ] || { miss "$1: the window stayed on the screen"; return; }
+  ms=$(awk -v g="$gone" -v a="$asked" 'BEGIN { printf "%.1f", (g - a) / 1e6 }')
+  check "$1: the window gone within 100 ms ($ms ms)" within "$ms" "<=" 100
+}
+
 # The window's close button, as the window manager (openbox) passes it on, during
 # play and on the game-over screen (a ball ends the one life soon enough): the
 # game ends as by ESC, status 0, at once: within a second, or no later than
@@ -441,12 +464,14 @@ case_close() {
   start
   play
   activate
+  watchgone
   t0=$(date +%s%N)
   xdotool keydown Escape
   endms "$t0" 20
   xdotool keyup Escape
   esc=$ms
   check "ESC ends the game with status 0 in $esc ms" [ "$status" = 0 ]
+  gonewithin esc
   for moment in play over; do
     start
     play
@@ -458,9 +483,11 @@ case_close() {
       shot now
       ingame now
     fi
+    watchgone
     t0=$(date +%s%N)
     closewindow "$wid" || miss "$moment: the window manager took no request"
     endms "$t0" 20
+    gonewithin "$moment: the close button"
     echo "$moment: the close button's end in $ms ms, ESC's in $esc ms"
     check "$moment: the close button ends the game with status 0" [ "$status" = 0 ]
     check "$moment: at once (within 1000 ms or ESC's)" eval '[ "$ms" -le 1000 ] || [ "$ms" -le "$esc" ]'

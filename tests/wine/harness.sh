@@ -109,6 +109,21 @@ closed() {
   return 1
 }
 
+# exited SECONDS: no gobbledot.exe of this run's prefix runs any more (one
+# started detached, whose status is not known here), within SECONDS.
+exited() {
+  local i p left
+  for ((i = 0; i < $1 * 10; i++)); do
+    left=
+    for p in $(pgrep -f 'gobbledot\.exe'); do
+      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && left=1
+    done
+    [ -z "$left" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # quit: holds ESC until the game ends; the status must be 0.
 quit() {
   local i
