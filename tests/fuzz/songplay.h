@@ -91,7 +91,7 @@ static void playsong(const char *file)
     // 2^20 of the player's quickest calls, a fortieth of a second each, take
     // (seven hours), and no call is made that would go past that.
     const long most = (1L << 20) * BPS_TO_TIMER(40);
-    for (long heard = 0; player && (ends <= tracks || heard < 10 * TIMERS_PER_SECOND) && heard + interval <= most;) {
+    for (long heard = 0; player && (ends <= tracks || heard < 10 * TIMERS_PER_SECOND) && interval <= most - heard;) {
         heard += interval;
         events = 0;
         player();
