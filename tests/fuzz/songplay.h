@@ -1,11 +1,12 @@
 // The game's song load: its check, the library's reader, then the song played
 // looped, as the game plays it, through the library's own synthesiser: to its
 // end, on into its second time round, and for ten seconds of the song at
-// least. The fuzzer is the player's timer: it calls the player at once instead
-// of when it is due, and counts the time each call stands for, so a song plays
-// in no time, and one that would keep the timer from ever leaving a call takes
-// for ever here too: a time-out. GOBBLEDOT_PATCHES names the synthesiser's
-// patch list.
+// least, but no more of it than 2^20 of the player's quickest calls cover. The
+// fuzzer is the player's timer: it calls the player at once instead of when it
+// is due, and counts the time each call stands for, so a song plays in no
+// time, and one that would keep the timer from ever leaving a call takes for
+// ever here too: a time-out. GOBBLEDOT_PATCHES names the synthesiser's patch
+// list.
 #pragma once
 
 #include "fuzzfile.h"
@@ -82,8 +83,15 @@ static void playsong(const char *file)
         tracks += song->track[t].data != NULL;
     ends = 0;
     play_midi(song, TRUE);
-    long heard = 0;
-    for (long calls = 0; player && (ends <= tracks || heard < 10 * TIMERS_PER_SECOND) && calls < (1L << 20); calls++) {
+    // The player counts the song's beats one by one, up to some two thousand
+    // a second of the song at the quickest tempo it takes. A player's timer
+    // calls it as the song falls due, which is little work a second; but one
+    // call here may stand for weeks of a song of long waits, and a song of
+    // years, played twice, takes hours. So the song plays no further than
+    // 2^20 of the player's quickest calls, a fortieth of a second each, take
+    // (seven hours), and no call is made that would go past that.
+    const long most = (1L << 20) * BPS_TO_TIMER(40);
+    for (long heard = 0; player && (ends <= tracks || heard < 10 * TIMERS_PER_SECOND) && interval <= most - heard;) {
         heard += interval;
         events = 0;
         player();
