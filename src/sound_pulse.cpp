@@ -76,8 +76,8 @@ bool pulseopen(int frames)
         while (ok && pa_context_get_state(context) != PA_CONTEXT_READY)
             ok = PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) && waited(since);
         if (ok) {
-            pa_sample_spec spec = {PA_SAMPLE_S16LE, (uint32_t)soundrate, 2};
-            stream = pa_stream_new(context, "Gobbledot", &spec, NULL);
+            pa_sample_spec format = {PA_SAMPLE_S16LE, (uint32_t)soundrate, 2};
+            stream = pa_stream_new(context, "Gobbledot", &format, NULL);
             ok = stream != NULL;
         }
         if (ok) {

@@ -68,8 +68,8 @@ static int pulse(const char *sink)
         usleep(1000);
     }
     pa_threaded_mainloop_lock(loop);
-    pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
-    pa_stream *s = pa_stream_new(c, "pullclient", &spec, NULL);
+    pa_sample_spec format = {PA_SAMPLE_S16LE, 44100, 2};
+    pa_stream *s = pa_stream_new(c, "pullclient", &format, NULL);
     pa_buffer_attr attr = {(uint32_t)-1, 512 * 4, (uint32_t)-1, 256 * 4, (uint32_t)-1};
     pa_stream_set_write_callback(s, pulsewrite, NULL);
     pa_stream_connect_playback(s, sink, &attr, PA_STREAM_ADJUST_LATENCY, NULL, NULL);
