@@ -7,7 +7,8 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
-const { facts, pagedir, serve, browser, open, sleep } = require('../tests/harness/page.js');
+const { facts, pagedir, serve, browser, open, sleep, puppeteer } = require('../tests/harness/page.js');
+const { PredefinedNetworkConditions } = puppeteer;
 
 const rounds = Number(process.argv[2] || 5);
 const dir = process.argv[3] || pagedir;
@@ -35,7 +36,56 @@ const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.fl
 const pct = (v, p) => { const s = [...v].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
 const range = (v, d = 2) => `${Math.min(...v).toFixed(d)}-${Math.max(...v).toFixed(d)}`;
 
+// A first visit on a mobile line (chromium's network profiles): from the
+// navigation, when the welcome box shows, and when the song is first heard
+// with OK clicked as soon as the box is there (the quiet seed: no effect
+// before it). The page's own clock, which starts at the navigation.
+async function firstvisit(site, profile) {
+  const b = await browser();
+  const game = await open(b, site.url, facts.web_quiet_seed, false, { wait: 120000, before: async (page) => {
+    await page.emulateNetworkConditions(PredefinedNetworkConditions[profile]);
+    await page.evaluateOnNewDocument(() => {
+      /* global window, HTMLDialogElement */
+      const show = HTMLDialogElement.prototype.showModal, t = (window.__load = {});
+      HTMLDialogElement.prototype.showModal = function () {
+        if (!t.shown) t.shown = performance.now();
+        return show.call(this);
+      };
+      const buf = new Float32Array(2048);
+      const listen = setInterval(() => {
+        for (const a of window.__test.taps) {
+          a.getFloatTimeDomainData(buf);
+          if (buf.some((v) => v !== 0)) { t.heard = performance.now(); clearInterval(listen); }
+        }
+      }, 10);
+    });
+  } });
+  await game.page.click('#ok');
+  const heard = await game.page.waitForFunction(() => window.__load.heard, { timeout: 120000, polling: 50 })
+    .then(() => true, () => false);
+  const got = await game.page.evaluate(() => window.__load);
+  await b.close();
+  return { shown: got.shown / 1000, heard: heard ? got.heard / 1000 : NaN };
+}
+
 (async () => {
+  if (process.argv[4] !== 'play') {
+    const sites = { plain: await serve(dir), gzipped: await serve(dir, { gzip: true }) };
+    for (const profile of ['Slow 4G', 'Fast 4G']) {
+      for (const [how, site] of Object.entries(sites)) {
+        const shown = [], heard = [];
+        for (let i = 0; i < rounds; i++) {
+          const v = await firstvisit(site, profile);
+          shown.push(v.shown);
+          heard.push(v.heard);
+        }
+        console.log(`${profile}, served ${how}: the welcome box ${range(shown, 1)} s after navigation, ` +
+          `the song heard at ${range(heard, 1)} s`);
+      }
+    }
+    Object.values(sites).forEach((s) => s.stop());
+    if (process.argv[4] === 'load') process.exit(0);
+  }
   const site = await serve(dir);
   const empty = path.join(require('node:os').tmpdir(), 'gobbledot-empty');
   fs.mkdirSync(empty, { recursive: true });

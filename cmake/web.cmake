@@ -3,8 +3,11 @@
 #   index.html   the page: the canvas, the message dialog, the progress line
 #   game.js      emscripten's loader and the library's page side
 #   game.wasm    the game and the library
-#   game.data    the nine files, patches.cfg and the patches the song plays,
-#                in the page's file system under /gobbledot
+#   game.data    the nine files and patches.cfg, in the page's file system
+#                under /gobbledot, before the game starts
+#   song.data    the patches the song plays, only the samples of each that
+#                its notes play (tools/web/songpatches.py), fetched behind
+#                the game's start: the song is heard once they are there
 # The game sleeps in its waits (the retrace, a key, a message box) and the page
 # runs meanwhile: emscripten's Asyncify, over the functions of the list below
 # (every function that may be on the stack when a wait sleeps), or over all
@@ -15,13 +18,14 @@ set(gobbledot_page ${CMAKE_BINARY_DIR}/page)
 set(gobbledot_stage ${CMAKE_BINARY_DIR}/stage)
 
 list(TRANSFORM gobbledot_assets PREPEND ${gobbledot_assetdir}/ OUTPUT_VARIABLE gobbledot_assetfiles)
-add_custom_command(OUTPUT ${gobbledot_stage}/patches.cfg
+add_custom_command(OUTPUT ${gobbledot_stage}/patches.cfg ${gobbledot_page}/song.data
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${gobbledot_stage}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${gobbledot_stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${gobbledot_stage} ${gobbledot_page}
   COMMAND ${CMAKE_COMMAND} -E copy ${gobbledot_assetfiles} ${gobbledot_stage}
   COMMAND sh ${PROJECT_SOURCE_DIR}/tools/patches.sh ${FREEPATS_CFG} ${CMAKE_BINARY_DIR}/freepats.cfg
   COMMAND ${PROJECT_SOURCE_DIR}/tools/web/songpatches.py ${gobbledot_assetdir}/tunex.mid
-    ${CMAKE_BINARY_DIR}/freepats.cfg ${gobbledot_stage} /gobbledot > ${CMAKE_BINARY_DIR}/patches.list
+    ${CMAKE_BINARY_DIR}/freepats.cfg ${gobbledot_stage} /gobbledot ${gobbledot_page}/song.data
+    > ${CMAKE_BINARY_DIR}/patches.list
   DEPENDS ${gobbledot_assetfiles} ${PROJECT_SOURCE_DIR}/tools/patches.sh
     ${PROJECT_SOURCE_DIR}/tools/web/songpatches.py ${FREEPATS_CFG})
 add_custom_target(gobbledot_stage DEPENDS ${gobbledot_stage}/patches.cfg)

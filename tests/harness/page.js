@@ -21,8 +21,11 @@ const facts = Object.fromEntries(fs.readFileSync(path.join(__dirname, 'facts.sh'
 const pagedir = process.env.GOBBLEDOT_PAGE || path.join(top, 'build-web/game/page');
 const welcome = 'Gobbledot v.1.0 \n\n Arrow keys move Gobbledot, Esc quits \n\n Click OK to start!';
 
-// A static file server of the folder, on a free port.
-async function serve(dir) {
+// A static file server of the folder, on a free port. With { gzip: true },
+// every file is sent gzipped (gzip -9) to a browser that takes it, as a web
+// host set up for it sends it: node's own server, for the benchmarks.
+async function serve(dir, { gzip = false } = {}) {
+  if (gzip) return servegzip(dir);
   const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0'],
     { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   const port = await new Promise((resolve, reject) => {
@@ -35,6 +38,35 @@ async function serve(dir) {
     server.on('exit', (code) => reject(new Error('http.server ended: ' + code)));
   });
   return { url: `http://127.0.0.1:${port}/`, stop: () => server.kill() };
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+async function servegzip(dir) {
+  dir = path.resolve(dir);
+  const http = require('node:http');
+  const zlib = require('node:zlib');
+  const packed = new Map();
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/\/$/, '/index.html');
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    if (!packed.has(file)) packed.set(file, zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', Vary: 'Accept-Encoding' };
+    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      res.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', 'Content-Length': packed.get(file).length });
+      res.end(packed.get(file));
+    } else {
+      res.writeHead(200, headers);
+      res.end(fs.readFileSync(file));
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, stop: () => server.close() };
 }
 
 async function browser() {
@@ -112,14 +144,17 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The game's page, loaded, its welcome dialog open. clock: seconds since 1970
 // the page's wall clock stands at; driven: the page's clock and animation
-// frames run only by frames(), else the page's own.
-async function open(b, url, clock, driven = true) {
+// frames run only by frames(), else the page's own. before(page): what the
+// caller sets up before the page loads (the benchmarks' network), and wait:
+// how long the dialog may take to open.
+async function open(b, url, clock, driven = true, { before = null, wait = 20000 } = {}) {
   const page = await b.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.evaluateOnNewDocument(hooks, clock, driven);
+  if (before) await before(page);
   await page.goto(url + 'index.html');
-  await page.waitForSelector('dialog[open]', { timeout: 20000 });
+  await page.waitForSelector('dialog[open]', { timeout: wait });
   const game = {
     page, errors,
     text: () => page.$eval('#text', (e) => e.textContent),
@@ -179,4 +214,4 @@ async function heroat(game, x, y, sprite) {
   return here.every((v, i) => v === sprite[i]);
 }
 
-module.exports = { facts, pagedir, welcome, serve, browser, open, heroat, sleep, top };
+module.exports = { facts, pagedir, welcome, serve, browser, open, heroat, sleep, top, puppeteer };

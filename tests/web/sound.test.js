@@ -1,6 +1,7 @@
 // The page's sound, heard at the page's audio output: silent until the
 // welcome box's OK (the page's audio starts with that click), then the song;
-// and an effect in the frame that plays it.
+// the song's patches coming after OK; and an effect in the frame that plays
+// it.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -16,6 +17,32 @@ test('the song is heard from the OK on, and nothing before it', async () => {
   await game.ok();
   const peak = await game.peak(2000);
   assert.ok(peak > 0.05, `the song's peak is ${peak}`);
+  await game.page.close();
+});
+
+// On a slow line the song's patches come after the game has started: the
+// song, started at OK, is silent until they are there, then heard. The
+// page's request for them is held until the test lets it go.
+test('the song is heard once its patches come, after OK', async () => {
+  let held, asked;
+  const requested = new Promise((resolve) => { asked = resolve; });
+  const game = await open(b, site.url, facts.web_quiet_seed, false, { before: async (page) => {
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (new URL(r.url()).pathname.endsWith('/song.data')) { held = r; asked(); } else r.continue();
+    });
+  } });
+  await requested;
+  await game.ok();
+  assert.ok((await game.peak(1500)) === 0, 'the song heard before its patches came');
+  await held.continue();
+  await sleep(500);
+  // The song sounds on and on; an effect (two balls meeting) only for a
+  // moment: the song is heard in nearly every tenth of a second.
+  const tenths = [];
+  for (let i = 0; i < 20; i++) tenths.push(await game.peak(100));
+  const heard = tenths.filter((v) => v > 0.01).length;
+  assert.ok(heard >= 16, `the song heard in ${heard} of 20 tenths of a second once its patches came`);
   await game.page.close();
 });
 

@@ -1,10 +1,11 @@
-/* The digital sound driver: the library's own mixer, pulled by the page's
- * audio. An AudioWorklet, where the page has one (a secure page: https or
+/* The digital sound driver, in place of the library's ALSA, OSS or
+ * PulseAudio ones: the library's own mixer, pulled by the page's audio. An
+ * AudioWorklet (worklet.js), where the page has one (a secure page: https or
  * localhost), plays fragments that the page mixes on its main thread as the
  * worklet asks for them, a few ahead; elsewhere a ScriptProcessorNode asks
  * for each fragment itself. The page's audio stays suspended until a click
- * (the welcome box's OK) resumes it. The song is the library's own
- * synthesiser (DIGMID) on the mixer's voices. */
+ * (the welcome box's OK) resumes it (drivers.js). The song is the library's
+ * own synthesiser (DIGMID, midi.c) on the mixer's voices. */
 #include <emscripten.h>
 #include "web.h"
 
@@ -22,6 +23,9 @@ EMSCRIPTEN_KEEPALIVE short *web_mix(void)
    return mixed;
 }
 
+/* The page's audio, built as the sound is installed (before the welcome box)
+ * and suspended until the page's resumesound() on the click that lets it
+ * start (drivers.js): at that click it only has to start. */
 EM_JS(int, pageaudio, (int fragment), {
    var Context = typeof AudioContext == 'function' ? AudioContext : 0;
    if (!Context) {
@@ -29,11 +33,11 @@ EM_JS(int, pageaudio, (int fragment), {
        * at its pace, heard by no one, so that every sound still starts and
        * ends on time. */
       var rate = 44100;
-      Module.webAudio = { context: null, timer: setInterval(_web_mix, 1000 * fragment / rate) };
+      webaudio = { context: null, node: null, timer: setInterval(_web_mix, 1000 * fragment / rate) };
       return rate;
    }
    var ctx = new Context({ latencyHint: 'interactive' });
-   var audio = Module.webAudio = { context: ctx, fragment: fragment, node: null };
+   var audio = webaudio = { context: ctx, node: null, timer: 0 };
    function fill(left, right) {
       var at = _web_mix() >> 1;
       if (!at) { left.fill(0); right.fill(0); return; }
@@ -49,32 +53,10 @@ EM_JS(int, pageaudio, (int fragment), {
       };
       node.connect(ctx.destination);
       audio.node = node;
-    }
+   }
    if (!ctx.audioWorklet) { scriptnode(); return ctx.sampleRate; }
-   /* The worklet keeps a queue of fragments and asks for one each time it
-    * has played one, keeping three ahead. */
-   var code = `
-     class Fragments extends AudioWorkletProcessor {
-       constructor() {
-         super();
-         this.queue = []; this.at = 0;
-         this.port.onmessage = (e) => this.queue.push(e.data);
-         this.port.postMessage(3);
-       }
-       process(inputs, outputs) {
-         var left = outputs[0][0], right = outputs[0][1], n = left.length, i = 0;
-         while (i < n && this.queue.length) {
-           var f = this.queue[0], frames = f.length / 2;
-           while (i < n && this.at < frames) {
-             left[i] = f[2 * this.at]; right[i] = f[2 * this.at + 1]; i++; this.at++;
-           }
-           if (this.at == frames) { this.queue.shift(); this.at = 0; this.port.postMessage(1); }
-         }
-         for (; i < n; i++) left[i] = right[i] = 0;
-         return true;
-       }
-     }
-     registerProcessor('fragments', Fragments);`;
+   /* The worklet's processor (worklet.js) as a module of its own. */
+   var code = '(' + webfragments + ')();';
    var url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
    ctx.audioWorklet.addModule(url).then(function () {
      var node = new AudioWorkletNode(ctx, 'fragments', { numberOfInputs: 0, outputChannelCount: [2] });
@@ -92,12 +74,12 @@ EM_JS(int, pageaudio, (int fragment), {
 });
 
 EM_JS(void, pageunaudio, (void), {
-   var audio = Module.webAudio;
+   var audio = webaudio;
    if (!audio) return;
    if (audio.timer) clearInterval(audio.timer);
    if (audio.node) audio.node.disconnect();
    if (audio.context) audio.context.close();
-   Module.webAudio = null;
+   webaudio = null;
 });
 
 static int web_detect(int input)

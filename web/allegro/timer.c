@@ -1,7 +1,8 @@
-/* The timer driver, without threads: the library's own timer queue
- * (install_int with no driver method of its own) is run by the page's events
- * as time passes: each animation frame, each fragment of sound mixed, and an
- * interval timer, which goes on in a hidden page, where the song plays on. */
+/* The timer driver, in place of the library's Unix one (its thread), and
+ * without threads: the library's own timer queue (install_int with no driver
+ * method of its own) is run by the page's events as time passes: each
+ * animation frame, each fragment of sound mixed, and an interval timer, which
+ * goes on in a hidden page, where the song plays on. */
 #include <emscripten.h>
 #include "web.h"
 

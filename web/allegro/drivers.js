@@ -1,0 +1,40 @@
+/* The drivers' side of the page's interface (web.h says what each side calls,
+ * and when): what the page may call on Module once game.js has run. Linked
+ * into game.js ahead of the game (--pre-js, the library's allegro.pc), so it
+ * sees what the drivers' own JavaScript (their EM_JS) sees. */
+
+/* The sound driver's audio (sound.c): { context, node, timer }, or null. */
+var webaudio = null;
+
+/* The gesture that lets a page's audio start (the welcome box's OK): the
+ * audio, built when the sound was installed, starts or goes on. */
+Module.resumesound = function () {
+  if (webaudio && webaudio.context && webaudio.context.state === 'suspended') webaudio.context.resume();
+};
+
+/* The page hidden: the audio holds where it is, until resumesound(). */
+Module.suspendsound = function () {
+  if (webaudio && webaudio.context && webaudio.context.state === 'running') webaudio.context.suspend();
+};
+
+/* A package of files that may come after the game has started
+ * (tools/web/songpatches.py writes it: its index's length, the index, the
+ * files): fetched, written into the file system, then the drivers are told,
+ * and the MIDI driver loads the patches the song asked for and did not find.
+ * Resolves once that is done; rejects with what went wrong. */
+Module.fetchlater = function (url) {
+  return fetch(url).then(function (r) {
+    if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
+    return r.arrayBuffer();
+  }).then(function (data) {
+    var length = new DataView(data).getUint32(0, true), at = 4 + length;
+    var index = JSON.parse(new TextDecoder().decode(new Uint8Array(data, 4, length)));
+    index.forEach(function (file) {
+      FS.mkdirTree(file[0].slice(0, file[0].lastIndexOf('/')));
+      FS.writeFile(file[0], new Uint8Array(data, at, file[1]));
+      at += file[1];
+    });
+    if (at !== data.byteLength) throw new Error(url + ': ' + data.byteLength + ' bytes, its index says ' + at);
+    if (!ABORT) _web_files_arrived();
+  });
+};
