@@ -7,7 +7,7 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
-const { facts, pagedir, serve, browser, open, sleep, puppeteer } = require('../tests/harness/page.js');
+const { facts, pagedir, serve, browser, open, sleep, puppeteer, which } = require('../tests/harness/page.js');
 const { PredefinedNetworkConditions } = puppeteer;
 
 const rounds = Number(process.argv[2] || 5);
@@ -68,7 +68,63 @@ async function firstvisit(site, profile) {
   return { shown: got.shown / 1000, heard: heard ? got.heard / 1000 : NaN };
 }
 
+// The OK clicked as a player does, to the first sound the page's audio
+// output gives (the song's first note, on the page's real clock): the click's
+// own event is the start.
+async function soundstart(site) {
+  // At the sound server too, where one runs (bench/web.sh starts one): its
+  // null sink recorded, each read's samples dated by their arrival.
+  const { spawn } = require('node:child_process');
+  let rec = null, sinkheard = NaN;
+  if (process.env.XDG_RUNTIME_DIR && fs.existsSync(path.join(process.env.XDG_RUNTIME_DIR, 'pulse/native'))) {
+    rec = spawn('parec', ['-d', 'nullsink.monitor', '--raw', '--format=s16le', '--rate=44100', '--channels=2',
+      '--latency-msec=10'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    rec.stdout.on('data', (d) => {
+      if (!Number.isNaN(sinkheard)) return;
+      const now = Date.now(), n = d.length >> 1;
+      for (let i = 0; i < n; i++) {
+        if (d.readInt16LE(2 * i) !== 0) { sinkheard = now - ((n - i) / 2) * 1000 / 44100; return; }
+      }
+    });
+  }
+  const b = await browser();
+  const game = await open(b, site.url, facts.web_quiet_seed, false, { before: async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      /* global window, document */
+      const t = (window.__start = {}), buf = new Float32Array(2048);
+      document.addEventListener('click', () => { if (!t.click) t.click = performance.now(); }, true);
+      const listen = setInterval(() => {
+        if (!t.click) return;
+        for (const a of window.__test.taps) {
+          a.getFloatTimeDomainData(buf);
+          if (buf.some((v) => v !== 0)) { t.heard = performance.now(); clearInterval(listen); }
+        }
+      }, 2);
+    });
+  } });
+  await sleep(Number(process.env.GOBBLEDOT_OK_AFTER || 0));
+  await game.page.click('#ok');
+  await game.page.waitForFunction(() => window.__start.heard, { timeout: 10000, polling: 50 });
+  const t = await game.page.evaluate(() => ({ ...window.__start, origin: performance.timeOrigin }));
+  await sleep(1000);
+  await b.close();
+  if (rec) rec.kill();
+  return { graph: t.heard - t.click, sink: sinkheard - (t.origin + t.click) };
+}
+
 (async () => {
+  if (process.argv[4] === 'sound') {
+    const site = await serve(dir), graph = [], sink = [];
+    for (let i = 0; i < rounds; i++) {
+      const t = await soundstart(site);
+      graph.push(t.graph);
+      sink.push(t.sink);
+    }
+    site.stop();
+    console.log(`${which}: OK to the first sound: ${range(graph, 0)} ms in the page's audio graph, ` +
+      `${range(sink, 0)} ms at the sound server (${rounds} rounds)`);
+    process.exit(0);
+  }
   if (process.argv[4] !== 'play') {
     const sites = { plain: await serve(dir), gzipped: await serve(dir, { gzip: true }) };
     for (const profile of ['Slow 4G', 'Fast 4G']) {

@@ -32,8 +32,8 @@ add_custom_target(gobbledot_stage DEPENDS ${gobbledot_stage}/patches.cfg)
 add_dependencies(gobbledot gobbledot_stage)
 
 # The list: every function of the wasm that may be on the stack when one of
-# the four imports that sleep is called (pagemessage, pageretrace, pagekeywait,
-# emscripten_sleep), by the names of the wasm's name section as the optimiser
+# the imports that sleep is called (pagemessage, pageretrace, pagekeywait,
+# pageaudio, emscripten_sleep), by the names of the wasm's name section as the optimiser
 # sees them after the compiler's inlining: C++ names demangled with their
 # parameters, where "." stands for a space and "?" for a comma (the list is
 # comma-separated; a name with "*" is a pattern). The names the wasm has are
@@ -55,10 +55,13 @@ add_dependencies(gobbledot gobbledot_stage)
 #   rest_callback        the library's rest() (merged with it by the
 #   web_rest             optimiser), through the timer driver's rest(), which
 #                        calls emscripten_sleep
+#   install_sound        the sound driver's init (static: named so that no
+#   digi_web_init        other file's static has its name, which the wasm
+#                        would number, web_init.3), which calls pageaudio
 # A name that matches nothing fails the link (cmake/asyncify-link.sh); a
 # function missing from the list fails the web tests, which play every wait.
 set(gobbledot_asyncify_list main "need(void*?.char.const*?.char.const*)" "initgame()" "redraw()"
-  allegro_message web_message web_vsync web_wait_for_input rest_callback web_rest)
+  allegro_message web_message web_vsync web_wait_for_input rest_callback web_rest install_sound digi_web_init)
 list(JOIN gobbledot_asyncify_list "," gobbledot_asyncify_only)
 option(GOBBLEDOT_ASYNCIFY_ALL "Asyncify over all the code, not only the functions of the list" OFF)
 set(gobbledot_webflags -sASYNCIFY -sASYNCIFY_IMPORTS=[pageretrace] -sASYNCIFY_STACK_SIZE=65536 -sINITIAL_MEMORY=67108864

@@ -69,7 +69,19 @@ async function servegzip(dir) {
   return { url: `http://127.0.0.1:${server.address().port}/`, stop: () => server.close() };
 }
 
+// The browser the cases run in: GOBBLEDOT_BROWSER=chromium (the default) or
+// firefox (Debian's firefox-esr, through WebDriver BiDi). What only
+// chromium's own protocol can do (its network profiles, touch) is chromium's.
+const which = process.env.GOBBLEDOT_BROWSER || 'chromium';
+if (!['chromium', 'firefox'].includes(which)) throw new Error(`GOBBLEDOT_BROWSER is chromium or firefox, not ${which}`);
+
 async function browser() {
+  if (which === 'firefox') {
+    // A profile of its own each time (puppeteer makes it); Firefox needs a
+    // sound server for any audio at all (tests/web/run starts one).
+    return puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+      defaultViewport: { width: 800, height: 600 } });
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbledot-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic', '--user-data-dir=' + profile];
@@ -140,6 +152,10 @@ function hooks(clock, driven) {
   };
 }
 
+// A key by puppeteer's name for it; WebDriver BiDi knows the space bar only
+// by the character it types.
+const keyname = (k) => (which === 'firefox' && k === 'Space' ? ' ' : k);
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The game's page, loaded, its welcome dialog open. clock: seconds since 1970
@@ -187,8 +203,8 @@ async function open(b, url, clock, driven = true, { before = null, wait = 20000 
       const sum = new Uint8Array(await crypto.subtle.digest('SHA-1', data));
       return Array.from(sum, (v) => v.toString(16).padStart(2, '0')).join('');
     }),
-    down: async (k) => { await page.keyboard.down(k); await sleep(20); },
-    up: async (k) => { await page.keyboard.up(k); await sleep(20); },
+    down: async (k) => { await page.keyboard.down(keyname(k)); await sleep(20); },
+    up: async (k) => { await page.keyboard.up(keyname(k)); await sleep(20); },
     // The loudest sample the page's audio output gave in the last ms.
     peak: async (ms) => page.evaluate(async (ms) => {
       const taps = window.__test.taps, buf = new Float32Array(2048);
@@ -214,4 +230,4 @@ async function heroat(game, x, y, sprite) {
   return here.every((v, i) => v === sprite[i]);
 }
 
-module.exports = { facts, pagedir, welcome, serve, browser, open, heroat, sleep, top, puppeteer };
+module.exports = { facts, pagedir, welcome, serve, browser, open, heroat, sleep, top, puppeteer, which };

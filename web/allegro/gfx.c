@@ -85,6 +85,9 @@ EM_JS(void, pagescreen, (int w, int h, uint32_t *rgba), {
       if (!screen.running) return;
       next(animationframe);
       _web_feed_timers();
+      /* A hidden page holds the game still even where the browser still
+       * gives it a frame now and then (Firefox). */
+      if (typeof document == 'object' && document.hidden) { show(); return; }
       var wake = screen.waiting;
       screen.waiting = null;
       if (wake) {

@@ -23,10 +23,11 @@ EMSCRIPTEN_KEEPALIVE short *web_mix(void)
    return mixed;
 }
 
-/* The page's audio, built as the sound is installed (before the welcome box)
+/* The page's audio, built whole as the sound is installed (before the
+ * welcome box: install_sound() sleeps until the worklet's module is there)
  * and suspended until the page's resumesound() on the click that lets it
  * start (drivers.js): at that click it only has to start. */
-EM_JS(int, pageaudio, (int fragment), {
+EM_ASYNC_JS(int, pageaudio, (int fragment), {
    var Context = typeof AudioContext == 'function' ? AudioContext : 0;
    if (!Context) {
       /* No audio at all (node runs the game with no page): the mixer runs on
@@ -54,22 +55,30 @@ EM_JS(int, pageaudio, (int fragment), {
       node.connect(ctx.destination);
       audio.node = node;
    }
+   function worklet() {
+      var node = new AudioWorkletNode(ctx, 'fragments', { numberOfInputs: 0, outputChannelCount: [2] });
+      node.port.onmessage = function (e) {
+         for (var k = 0; k < e.data; k++) {
+            var at = _web_mix() >> 1, f = new Float32Array(2 * fragment);
+            if (at) for (var i = 0; i < 2 * fragment; i++) f[i] = HEAP16[at + i] / 32768;
+            node.port.postMessage(f, [f.buffer]);
+         }
+      };
+      node.connect(ctx.destination);
+      audio.node = node;
+   }
    if (!ctx.audioWorklet) { scriptnode(); return ctx.sampleRate; }
-   /* The worklet's processor (worklet.js) as a module of its own. */
-   var code = '(' + webfragments + ')();';
-   var url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
-   ctx.audioWorklet.addModule(url).then(function () {
-     var node = new AudioWorkletNode(ctx, 'fragments', { numberOfInputs: 0, outputChannelCount: [2] });
-     node.port.onmessage = function (e) {
-       for (var k = 0; k < e.data; k++) {
-         var at = _web_mix() >> 1, f = new Float32Array(2 * fragment);
-         if (at) for (var i = 0; i < 2 * fragment; i++) f[i] = HEAP16[at + i] / 32768;
-         node.port.postMessage(f, [f.buffer]);
-       }
-     };
-     node.connect(ctx.destination);
-     audio.node = node;
-   }, function () { scriptnode(); });
+   /* The worklet's processor (worklet.js) as a module of its own. A module
+    * that has not come in 5 s (a page that never runs it) gives way to the
+    * script node. */
+   var url = URL.createObjectURL(new Blob(['(' + webfragments + ')();'], { type: 'text/javascript' }));
+   var late = new Promise(function (resolve, reject) { setTimeout(reject, 5000); });
+   try {
+      await Promise.race([ctx.audioWorklet.addModule(url), late]);
+      worklet();
+   } catch (e) {
+      scriptnode();
+   }
    return ctx.sampleRate;
 });
 
@@ -87,7 +96,7 @@ static int web_detect(int input)
    return !input;
 }
 
-static int web_init(int input, int voices)
+static int digi_web_init(int input, int voices)
 {
    int rate;
    if (input)
@@ -132,7 +141,7 @@ static int web_buffer_size(void)
 DIGI_DRIVER digi_web = {
    DIGI_WEB, empty_string, empty_string, "Page audio",
    0, 0, MIXER_MAX_SFX, MIXER_DEF_SFX,
-   web_detect, web_init, web_exit, NULL, NULL,
+   web_detect, digi_web_init, web_exit, NULL, NULL,
    NULL, NULL, web_buffer_size,
    _mixer_init_voice, _mixer_release_voice, _mixer_start_voice, _mixer_stop_voice, _mixer_loop_voice,
    _mixer_get_position, _mixer_set_position,
