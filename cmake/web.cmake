@@ -78,5 +78,9 @@ target_link_options(gobbledot PRIVATE ${gobbledot_webflags} ${gobbledot_gameflag
   "SHELL:--preload-file ${gobbledot_stage}@/gobbledot")
 set_property(TARGET gobbledot APPEND PROPERTY LINK_DEPENDS ${gobbledot_stage}/patches.cfg)
 
-add_custom_command(TARGET gobbledot POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/page/index.html ${gobbledot_page}/index.html)
+# The page, copied whenever it changes (not only when the game links again).
+add_custom_command(OUTPUT ${gobbledot_page}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/page/index.html ${gobbledot_page}/index.html
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/page/index.html)
+add_custom_target(gobbledot_pagefiles DEPENDS ${gobbledot_page}/index.html)
+add_dependencies(gobbledot gobbledot_pagefiles)
