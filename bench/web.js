@@ -3,7 +3,9 @@
 // frame costs the page (the game's frame and the canvas update), key-to-pixel
 // (a key event reaching the page to the canvas update that shows its step),
 // and the browser's CPU in play against an empty page running animation
-// frames. Runs N rounds (default 5) and prints each figure's range.
+// frames; before them a first visit on a mobile line, and with "sound" only
+// the OK to the first sound (in either browser). Runs N rounds (default 5)
+// and prints each figure's range.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -125,7 +127,7 @@ async function soundstart(site) {
       `${range(sink, 0)} ms at the sound server (${rounds} rounds)`);
     process.exit(0);
   }
-  if (process.argv[4] !== 'play') {
+  if (!process.argv[4] || process.argv[4] === 'load') {
     const sites = { plain: await serve(dir), gzipped: await serve(dir, { gzip: true }) };
     for (const profile of ['Slow 4G', 'Fast 4G']) {
       for (const [how, site] of Object.entries(sites)) {

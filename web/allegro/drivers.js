@@ -20,7 +20,7 @@ Module.suspendsound = function () {
 /* A package of files that may come after the game has started
  * (tools/web/songpatches.py writes it: its index's length, the index, the
  * files): fetched, written into the file system, then the drivers are told,
- * and the MIDI driver loads the patches the song asked for and did not find.
+ * and the MIDI driver loads the patches (midi.c).
  * Resolves once that is done; rejects with what went wrong. */
 Module.fetchlater = function (url) {
   return fetch(url).then(function (r) {

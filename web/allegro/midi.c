@@ -1,40 +1,23 @@
-/* The MIDI driver: the library's own synthesiser (DIGMID) on the digital
- * driver's voices, as on a desktop without a MIDI port, but for when its
- * patches come. A page may fetch them after the game has started
- * (drivers.js, fetchlater): a song played before they are there goes on in
- * silence, in time, and once they are in the file system the patches it
- * asked for are loaded, so that from its next notes on it is heard where it
- * would be by then, as the game's clock has it. */
+/* The MIDI driver is the library's own synthesiser (DIGMID) on the digital
+ * driver's voices, as on a desktop without a MIDI port (the list below, which
+ * the library picks from); here is what it needs of a page: its patches may come after the game has
+ * started (drivers.js, fetchlater). A song played before they are there goes
+ * on in silence, in time; once they are in the file system the whole set
+ * the page's patches.cfg names (the song's own) is loaded, so that from its
+ * next notes on the song is heard where it would be by then, as the game's
+ * clock has it, and a song played later starts with its patches there. */
 #include <emscripten.h>
 #include "web.h"
 
-static int (*digmidload)(AL_CONST char *patches, AL_CONST char *drums);
-static char programs[128], drums[128];   /* every instrument a song asked for */
-
-/* The synthesiser's own load (it loads only what it has not yet), with what
- * was asked for kept. A patch not there yet is left out, as the synthesiser
- * leaves out one it cannot open. */
-static int web_load_patches(AL_CONST char *patches, AL_CONST char *drumset)
-{
-   int i;
-   for (i = 0; i < 128; i++) {
-      programs[i] |= patches[i];
-      drums[i] |= drumset[i];
-   }
-   return digmidload(patches, drumset);
-}
-
-/* drivers.js: files came into the page's file system. */
+/* drivers.js: files came into the page's file system. Before the sound is
+ * installed there is nothing to load into (the synthesiser's start empties
+ * its set): the first song played loads its patches itself, there by then. */
 EMSCRIPTEN_KEEPALIVE void web_files_arrived(void)
 {
-   if (digmidload && midi_driver == &midi_digmid)
-      digmidload(programs, drums);
+   if (_sound_installed && midi_driver == &midi_digmid)
+      load_midi_patches();
 }
 
-void web_midi_init(void)
-{
-   if (!digmidload) {
-      digmidload = midi_digmid.load_patches;
-      midi_digmid.load_patches = web_load_patches;
-   }
-}
+BEGIN_MIDI_DRIVER_LIST
+   MIDI_DRIVER_DIGMID
+END_MIDI_DRIVER_LIST

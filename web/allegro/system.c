@@ -24,7 +24,6 @@ static int web_init(void)
 {
    os_type = OSTYPE_UNIX;
    os_multitasking = TRUE;
-   web_midi_init();
    return 0;
 }
 
@@ -111,6 +110,4 @@ BEGIN_DIGI_DRIVER_LIST
    { DIGI_WEB, &digi_web, TRUE },
 END_DIGI_DRIVER_LIST
 
-BEGIN_MIDI_DRIVER_LIST
-   MIDI_DRIVER_DIGMID
-END_MIDI_DRIVER_LIST
+/* The MIDI driver list is in midi.c. */

@@ -25,8 +25,7 @@
  *   fetchlater(url)  a package of files to come behind the game's start
  *                    (tools/web/songpatches.py packs the song's patches):
  *                    fetched into the file system; then the MIDI driver
- *                    loads the patches a song asked for and did not find
- *                    (midi.c). Returns a promise; it rejects with what went
+ *                    loads the patches (midi.c). Returns a promise; it rejects with what went
  *                    wrong.
  * Whatever else the drivers keep on Module (webScreen, webKeyWait, webTimer)
  * is their own: the page never reads it. */
@@ -51,9 +50,5 @@ extern DIGI_DRIVER digi_web;
 /* timer.c: the library's timers catch up with the page's clock. Called from
  * every page event that may come before a timer is due. */
 void web_feed_timers(void);
-
-/* midi.c: the library's synthesiser takes its patches when they come. Called
- * as the system starts, before any sound is installed. */
-void web_midi_init(void);
 
 #endif
