@@ -137,8 +137,8 @@ async function soundstart(site) {
           shown.push(v.shown);
           heard.push(v.heard);
         }
-        console.log(`${profile}, served ${how}: the welcome box ${range(shown, 1)} s after navigation, ` +
-          `the song heard at ${range(heard, 1)} s`);
+        console.log(`${profile}, served ${how}: the welcome box ${range(shown, 2)} s after navigation, ` +
+          `the song heard at ${range(heard, 2)} s`);
       }
     }
     Object.values(sites).forEach((s) => s.stop());
