@@ -23,9 +23,18 @@ Module.suspendsound = function () {
  * and the MIDI driver loads the patches (midi.c).
  * Resolves once that is done; rejects with what went wrong. */
 Module.fetchlater = function (url) {
-  return fetch(url).then(function (r) {
-    if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
-    return r.arrayBuffer();
+  /* XMLHttpRequest, as emscripten's own loader: it reads a page opened from
+   * a folder too (file://, where fetch() may not). */
+  return new Promise(function (resolve, reject) {
+    var xhr = new XMLHttpRequest();
+    xhr.open('GET', url);
+    xhr.responseType = 'arraybuffer';
+    xhr.onload = function () {
+      if (xhr.status == 200 || (xhr.status == 0 && xhr.response)) resolve(xhr.response);
+      else reject(new Error(url + ': ' + xhr.status + ' ' + xhr.statusText));
+    };
+    xhr.onerror = function () { reject(new Error(url + ': the network failed')); };
+    xhr.send();
   }).then(function (data) {
     var length = new DataView(data).getUint32(0, true), at = 4 + length;
     var index = JSON.parse(new TextDecoder().decode(new Uint8Array(data, 4, length)));
