@@ -32,7 +32,9 @@ test('the song is heard once its patches come, after OK', async () => {
       if (new URL(r.url()).pathname.endsWith('/song.data')) { held = r; asked(); } else r.continue();
     });
   } });
-  await requested;
+  // The welcome box is there with the request still held: it never waited for the patches.
+  assert.ok(await Promise.race([requested.then(() => true), sleep(5000).then(() => false)]),
+    'the page never asked for song.data');
   await game.ok();
   assert.ok((await game.peak(1500)) === 0, 'the song heard before its patches came');
   await held.continue();
