@@ -75,6 +75,10 @@ async function servegzip(dir) {
 const which = process.env.GOBBLEDOT_BROWSER || 'chromium';
 if (!['chromium', 'firefox'].includes(which)) throw new Error(`GOBBLEDOT_BROWSER is chromium or firefox, not ${which}`);
 
+// For a case that needs what only chromium's own protocol has:
+// test(name, { skip: onlychromium('touch is emulated through CDP') }, ...).
+const onlychromium = (why) => (which === 'chromium' ? false : `chromium only: ${why}`);
+
 async function browser() {
   if (which === 'firefox') {
     // A profile of its own each time (puppeteer makes it); Firefox needs a
@@ -230,4 +234,5 @@ async function heroat(game, x, y, sprite) {
   return here.every((v, i) => v === sprite[i]);
 }
 
-module.exports = { facts, pagedir, welcome, serve, browser, open, heroat, sleep, top, puppeteer, which };
+module.exports = { facts, pagedir, welcome, serve, browser, open, heroat, sleep, top, puppeteer, which,
+  onlychromium };
