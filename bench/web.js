@@ -73,6 +73,7 @@ async function firstvisit(site, profile) {
 // The OK clicked as a player does, to the first sound the page's audio
 // output gives (the song's first note, on the page's real clock): the click's
 // own event is the start.
+// The page is left alone until OK: it says itself when the box is open.
 async function soundstart(site) {
   // At the sound server too, where one runs (bench/web.sh starts one): its
   // null sink recorded, each read's samples dated by their arrival.
@@ -90,9 +91,14 @@ async function soundstart(site) {
     });
   }
   const b = await browser();
-  const game = await open(b, site.url, facts.web_quiet_seed, false, { before: async (page) => {
+  let shown;
+  const open_ = new Promise((resolve) => { shown = resolve; });
+  const game = await open(b, site.url, facts.web_quiet_seed, false, { wait: 0, before: async (page) => {
+    await page.exposeFunction('__boxopen', () => shown());
     await page.evaluateOnNewDocument(() => {
-      /* global window, document */
+      /* global window, document, HTMLDialogElement */
+      const show = HTMLDialogElement.prototype.showModal;
+      HTMLDialogElement.prototype.showModal = function () { show.call(this); window.__boxopen(); };
       const t = (window.__start = {}), buf = new Float32Array(2048);
       document.addEventListener('click', () => { if (!t.click) t.click = performance.now(); }, true);
       const listen = setInterval(() => {
@@ -104,6 +110,7 @@ async function soundstart(site) {
       }, 2);
     });
   } });
+  await open_;
   await sleep(Number(process.env.GOBBLEDOT_OK_AFTER || 0));
   await game.page.click('#ok');
   await game.page.waitForFunction(() => window.__start.heard, { timeout: 10000, polling: 50 });

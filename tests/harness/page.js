@@ -166,7 +166,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // the page's wall clock stands at; driven: the page's clock and animation
 // frames run only by frames(), else the page's own. before(page): what the
 // caller sets up before the page loads (the benchmarks' network), and wait:
-// how long the dialog may take to open.
+// how long the dialog may take to open, or 0 not to wait for it here (a look
+// into the page while it waits is a user gesture to puppeteer, in either
+// browser, and Firefox starts a page's audio at one).
 async function open(b, url, clock, driven = true, { before = null, wait = 20000 } = {}) {
   const page = await b.newPage();
   const errors = [];
@@ -174,7 +176,7 @@ async function open(b, url, clock, driven = true, { before = null, wait = 20000 
   await page.evaluateOnNewDocument(hooks, clock, driven);
   if (before) await before(page);
   await page.goto(url + 'index.html');
-  await page.waitForSelector('dialog[open]', { timeout: wait });
+  if (wait) await page.waitForSelector('dialog[open]', { timeout: wait });
   const game = {
     page, errors,
     text: () => page.$eval('#text', (e) => e.textContent),

@@ -57,8 +57,8 @@ async function heard(seed) {
   await game.ok();
   // The page's audio output running (Firefox may take a second or more to
   // start it after the click): this case is about the frame, not the start.
-  await game.page.waitForFunction(() => window.__test.taps.length > 0 &&
-    window.__test.taps.every((a) => a.context.state === 'running'), { timeout: 10000, polling: 20 });
+  await game.page.waitForFunction(() => window.__test.taps.some((a) => a.context.state === 'running'),
+    { timeout: 10000, polling: 20 });
   const frames = [];
   for (let i = 1; i <= 10; i++) {
     await game.frames(1, 0);

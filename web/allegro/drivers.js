@@ -7,9 +7,25 @@
 var webaudio = null;
 
 /* The gesture that lets a page's audio start (the welcome box's OK): the
- * audio, built when the sound was installed, starts or goes on. */
+ * audio starts or goes on. At its first start the same audio is made afresh
+ * on a context made in the gesture itself, which starts at once, where one
+ * made before it may take most of a second to resume (Firefox: 0.6-1.8 s);
+ * the one made before is closed once the new one plays. A context at another
+ * rate than the mixer's is no use: the first one is resumed then. */
 Module.resumesound = function () {
-  if (webaudio && webaudio.context && webaudio.context.state === 'suspended') webaudio.context.resume();
+  var audio = webaudio;
+  if (!audio || !audio.context || audio.context.state !== 'suspended') return;
+  if (audio.started) { audio.context.resume(); return; }
+  audio.started = true;
+  var old = audio.context, oldnode = audio.node, ctx = audio.make();
+  if (ctx.sampleRate !== old.sampleRate) { ctx.close(); old.resume(); return; }
+  audio.context = ctx;
+  audio.build(ctx).then(function (node) {
+    if (webaudio !== audio) { node.disconnect(); ctx.close(); return; }
+    audio.node = node;
+    oldnode.disconnect();
+    old.close();
+  });
 };
 
 /* The page hidden: the audio holds where it is, until resumesound(). */

@@ -24,9 +24,10 @@ EMSCRIPTEN_KEEPALIVE short *web_mix(void)
 }
 
 /* The page's audio, built whole as the sound is installed (before the
- * welcome box: install_sound() sleeps until the worklet's module is there)
- * and suspended until the page's resumesound() on the click that lets it
- * start (drivers.js): at that click it only has to start. */
+ * welcome box: install_sound() sleeps until the worklet's module is in) and
+ * suspended until the click that lets it start, when the page calls
+ * resumesound() (drivers.js); webaudio.build makes the same on another
+ * context. */
 EM_ASYNC_JS(int, pageaudio, (int fragment), {
    var Context = typeof AudioContext == 'function' ? AudioContext : 0;
    if (!Context) {
@@ -37,8 +38,6 @@ EM_ASYNC_JS(int, pageaudio, (int fragment), {
       webaudio = { context: null, node: null, timer: setInterval(_web_mix, 1000 * fragment / rate) };
       return rate;
    }
-   var ctx = new Context({ latencyHint: 'interactive' });
-   var audio = webaudio = { context: ctx, node: null, timer: 0 };
    function fill(left, right) {
       var at = _web_mix() >> 1;
       if (!at) { left.fill(0); right.fill(0); return; }
@@ -47,15 +46,15 @@ EM_ASYNC_JS(int, pageaudio, (int fragment), {
          right[i] = HEAP16[at + 2 * i + 1] / 32768;
       }
    }
-   function scriptnode() {
+   function scriptnode(ctx) {
       var node = ctx.createScriptProcessor(fragment, 0, 2);
       node.onaudioprocess = function (e) {
          fill(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
       };
       node.connect(ctx.destination);
-      audio.node = node;
+      return node;
    }
-   function worklet() {
+   function workletnode(ctx) {
       var node = new AudioWorkletNode(ctx, 'fragments', { numberOfInputs: 0, outputChannelCount: [2] });
       node.port.onmessage = function (e) {
          for (var k = 0; k < e.data; k++) {
@@ -65,20 +64,27 @@ EM_ASYNC_JS(int, pageaudio, (int fragment), {
          }
       };
       node.connect(ctx.destination);
-      audio.node = node;
+      return node;
    }
-   if (!ctx.audioWorklet) { scriptnode(); return ctx.sampleRate; }
-   /* The worklet's processor (worklet.js) as a module of its own. A module
-    * that has not come in 5 s (a page that never runs it) gives way to the
-    * script node. */
+   /* The worklet's processor (worklet.js) as a module of its own, where the
+    * page has worklets; a module that has not come in 5 s (a page that never
+    * runs it) gives way to the script node. */
    var url = URL.createObjectURL(new Blob(['(' + webfragments + ')();'], { type: 'text/javascript' }));
-   var late = new Promise(function (resolve, reject) { setTimeout(reject, 5000); });
-   try {
-      await Promise.race([ctx.audioWorklet.addModule(url), late]);
-      worklet();
-   } catch (e) {
-      scriptnode();
+   async function build(ctx) {
+      if (ctx.audioWorklet) {
+         try {
+            await Promise.race([ctx.audioWorklet.addModule(url),
+               new Promise(function (resolve, reject) { setTimeout(reject, 5000); })]);
+            return workletnode(ctx);
+         } catch (e) {
+         }
+      }
+      return scriptnode(ctx);
    }
+   var ctx = new Context({ latencyHint: 'interactive' });
+   webaudio = { context: ctx, node: null, timer: 0, started: false, build: build,
+      make: function () { return new Context({ latencyHint: 'interactive' }); } };
+   webaudio.node = await build(ctx);
    return ctx.sampleRate;
 });
 
