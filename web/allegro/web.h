@@ -18,8 +18,9 @@
  *
  * The drivers give (drivers.js, set as game.js runs):
  *   resumesound()    the page calls it on the click or key that lets a page's
- *                    audio start (the welcome box's OK): the audio, built
- *                    when the sound was installed, starts (sound.c)
+ *                    audio start (the welcome box's OK): the audio starts,
+ *                    the first time made afresh in that gesture (sound.c,
+ *                    drivers.js), later as it is
  *   suspendsound()   the page hidden: the audio holds where it is until
  *                    resumesound()
  *   fetchlater(url)  a package of files to come behind the game's start
