@@ -146,7 +146,7 @@ test('played once, the page plays again offline, and takes a newer build once th
     const html = fs.readFileSync(index, 'utf8');
     fs.writeFileSync(index, html.replace('<title>Gobbledot</title>', '<title>Gobbledot, newer</title>'));
     fs.utimesSync(index, first + 2, first + 2);
-    server = await serve(dir, port);
+    server = await serve(dir, { port });
     await game.page.reload();
     assert.ok(await waitfor(game.look, () => document.title === 'Gobbledot, newer'), 'the older build stayed');
     await game.page.close();

@@ -56,10 +56,14 @@ for (const [key, dx, dy] of [['ArrowRight', 3, 0], ['ArrowLeft', -3, 0], ['Arrow
 // white of play at the middle.
 async function gameover(game) {
   const px = await game.pixels(gamefacts.gameoverx, gamefacts.gameovery, 8 * gamefacts.gameovertext.length, 8);
-  let black = 0;
-  for (let i = 0; i < px.length; i += 4)
+  let black = 0, white = 0;
+  for (let i = 0; i < px.length; i += 4) {
     if (px[i] + px[i + 1] + px[i + 2] === 0) black++;
-  return black >= 40 && px.includes(255);
+    if (px[i] + px[i + 1] + px[i + 2] === 3 * 255) white++;
+  }
+  // White, not only a 255 among the bytes: every pixel's alpha is 255, so
+  // the black canvas before the first frame would pass for the lines too.
+  return black >= 40 && white > 0;
 }
 
 // The page says the game is over, once the game's end (its sound's fade

@@ -1,10 +1,11 @@
 // The page's sound, heard at the page's audio output: silent until the
 // welcome box's OK (the page's audio starts with that click), then the song;
-// and an effect in the frame that plays it.
+// the song's patches coming after OK; and an effect in the frame that plays
+// it.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { facts, gamefacts, pagedir, serve, browser, open, sleep } = require('../harness/page.js');
+const { facts, gamefacts, pagedir, serve, browser, open, sleep, waitfor } = require('../harness/page.js');
 const { check, within } = require('../harness/checks.js');
 
 let b, site;
@@ -52,6 +53,34 @@ test('a hidden page is silent, and plays on when shown again; two tabs never sin
   await first.page.close();
 });
 
+// On a slow line the song's patches come after the game has started: the
+// song, started at OK, is silent until they are there, then heard. The
+// page's request for them is held until the test lets it go.
+test('the song is heard once its patches come, after OK', async () => {
+  let held, asked;
+  const requested = new Promise((resolve) => { asked = resolve; });
+  const game = await open(b, site.url, facts.web_quiet_seed, false, { before: async (page) => {
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (new URL(r.url()).pathname.endsWith('/song.data')) { held = r; asked(); } else r.continue();
+    });
+  } });
+  // The welcome box is there with the request still held: it never waited for the patches.
+  assert.ok(await Promise.race([requested.then(() => true), sleep(5000).then(() => false)]),
+    'the page never asked for song.data');
+  await game.ok();
+  assert.ok((await game.peak(1500)) === 0, 'the song heard before its patches came');
+  await held.continue();
+  await sleep(500);
+  // The song sounds on and on; an effect (two balls meeting) only for a
+  // moment: the song is heard in nearly every tenth of a second.
+  const tenths = [];
+  for (let i = 0; i < 20; i++) tenths.push(await game.peak(100));
+  const heard = tenths.filter((v) => v > 0.01).length;
+  assert.ok(heard >= 16, `the song heard in ${heard} of 20 tenths of a second once its patches came`);
+  await game.page.close();
+});
+
 // The page's clock held still, so that no timer of the library runs and the
 // song has not begun: in the frame where a ball reaches the hero, "ouch" is
 // heard, and not before; the game-over lines follow at the next animation
@@ -59,6 +88,10 @@ test('a hidden page is silent, and plays on when shown again; two tabs never sin
 async function heard(seed) {
   const game = await open(b, site.url, seed);
   await game.ok();
+  // The page's audio output running (Firefox may take a second or more to
+  // start it after the click): this case is about the frame, not the start.
+  assert.ok(await waitfor(game.look, () => window.__test.taps.some((a) => a.context.state === 'running'), 10000),
+    'the page\'s audio does not run');
   const frames = [];
   for (let i = 1; i <= 10; i++) {
     await game.frames(1, 0);
