@@ -296,14 +296,14 @@ async function open(b, url, clock, driven = true, how = {}) {
       return test();
     },
     // The canvas's pixels as RGBA bytes, or a region of them.
-    pixels: (x = 0, y = 0, w = 640, h = 480) => look((x, y, w, h) =>
+    pixels: (x = 0, y = 0, w = gamefacts.windoww, h = gamefacts.windowh) => look((x, y, w, h) =>
       Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, w, h).data), x, y, w, h),
     // A digest of the whole canvas, for comparing frames.
-    shot: () => look(async () => {
-      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    shot: () => look(async (w, h) => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, w, h).data;
       const sum = new Uint8Array(await crypto.subtle.digest('SHA-1', data));
       return Array.from(sum, (v) => v.toString(16).padStart(2, '0')).join('');
-    }),
+    }, gamefacts.windoww, gamefacts.windowh),
     // The state of each audio context of the page not closed, and its clock
     // (s), the newest first: the sound driver makes its audio afresh at the
     // first OK and closes the one before.

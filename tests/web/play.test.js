@@ -243,7 +243,7 @@ test('the canvas shows the game\'s screen, every pixel through its palette', asy
     const s = Module.webScreen.look();
     return { w: s.w, h: s.h, depth: s.depth, pixels: Array.from(s.pixels), palette: Array.from(s.palette) };
   });
-  assert.deepStrictEqual([screen.w, screen.h, screen.depth], [640, 480, 8]);
+  assert.deepStrictEqual([screen.w, screen.h, screen.depth], [gamefacts.windoww, gamefacts.windowh, 8]);
   const shown = await game.pixels();
   const wide = (v) => (v << 2) | (v >> 4);
   const wrong = [];
@@ -252,7 +252,7 @@ test('the canvas shows the game\'s screen, every pixel through its palette', asy
     if (want.some((v, k) => shown[4 * i + k] !== v))
       wrong.push(i);
   }
-  const where = wrong.slice(0, 3).map((i) => `(${i % 640}, ${Math.floor(i / 640)})`).join(' ');
+  const where = wrong.slice(0, 3).map((i) => `(${i % gamefacts.windoww}, ${Math.floor(i / gamefacts.windoww)})`).join(' ');
   assert.ok(wrong.length === 0, `${wrong.length} pixels differ, first at ${where}`);
   assert.ok(new Set(screen.pixels).size >= 4, 'a screen of fewer than four colours');
   await game.page.close();

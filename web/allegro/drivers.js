@@ -28,9 +28,11 @@ Module.resumesound = function () {
   });
 };
 
-/* The page hidden: the audio holds where it is, until resumesound(). */
+/* The page hidden: the audio holds where it is, until resumesound(). Also
+ * while it is still starting (Firefox says "suspended" for up to a second or
+ * two after the gesture, then runs): a suspend() then still holds it. */
 Module.suspendsound = function () {
-  if (webaudio && webaudio.context && webaudio.context.state === 'running') webaudio.context.suspend();
+  if (webaudio && webaudio.context && webaudio.context.state !== 'closed') webaudio.context.suspend();
 };
 
 /* A package of files that may come after the game has started
