@@ -231,10 +231,14 @@ test('muted as its audio starts, the page stays silent', async () => {
   await game.ok();
   await game.press('#mute');
   await sleep(2500);
+  // Its clock stands still (an analyser of a suspended audio keeps showing
+  // the last it heard, so the peak says nothing here).
   const states = await game.audio();
   assert.ok(states.every((c) => c.state === 'suspended'), `muted, the audio is ${JSON.stringify(states)}`);
-  const peak = await game.peak(500);
-  check(within(peak, '==', 0), `muted, the page's peak is ${peak}`);
+  await sleep(500);
+  const later = await game.audio();
+  const played = later[0].time - states[0].time;
+  check(within(played, '<', 0.05), `muted, the audio played ${played} s on`);
   await game.press('#mute');
   await game.page.close();
 });
