@@ -21,11 +21,13 @@ windows=(g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev nsis patch)
 # The web page (tools/web.sh): Debian's emscripten, which builds offline from
 # its own system libraries, freepats and python3 with mido for the patches the
 # song plays, ImageMagick for the page's icons; the page tested in Debian's
-# chromium, driven by puppeteer-core from npm (pinned in
+# chromium and Firefox ESR (with a PulseAudio server of the tests' own, without
+# which Firefox plays nothing), driven by puppeteer-core from npm (pinned in
 # tests/web/package-lock.json), its browser keys (F5, Ctrl+plus, Tab) pressed as
 # X keys (xdotool) in a chromium window on Xvfb. Node and npm from Debian where
 # the machine has no npm of its own (a node that comes with npm stays).
-web=(cmake make pkg-config emscripten freepats python3 python3-mido imagemagick chromium xvfb xdotool)
+web=(cmake make pkg-config emscripten freepats python3 python3-mido imagemagick chromium firefox-esr pulseaudio
+  pulseaudio-utils xvfb xdotool)
 command -v npm >/dev/null || web+=(nodejs npm)
 # The Windows game played under Wine (tests/wine/), also under a window manager.
 wine=(wine wine64 openbox)

@@ -48,13 +48,13 @@ sanitized() (
 )
 windows() { "$top/tools/windows.sh" >/dev/null; }
 # The web page built, the rule tests built for it run under node, then the
-# page played in chromium (tests/web/, node's test runner) with the pinned
-# puppeteer-core.
+# page played in chromium and in Firefox ESR (tests/web/run, node's test
+# runner) with the pinned puppeteer-core.
 web() {
   "$top/tools/web.sh" >/dev/null &&
     suite build-web/tests &&
     (cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) &&
-    (cd "$top/tests/web" && node --test)
+    "$top/tests/web/run"
 }
 
 stage deps "$top/tools/deps.sh" test

@@ -2,7 +2,7 @@
 # Builds the game for a web page with Debian's emscripten, into build-web/ (or
 # DIR): the library's portable core from the distribution's source with the
 # project's drivers for the page (web/allegro/), then the game:
-#   build-web/game/page/   index.html, game.js, game.wasm, game.data
+#   build-web/game/page/   index.html, game.js, game.wasm, game.data, song.data
 #   build-web/tests/       the rule tests built for the same library, for node
 #                          (ctest --test-dir build-web/tests)
 # Serve that folder as it is:  (cd build-web/game/page && python3 -m http.server)
@@ -18,7 +18,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 "$top/tools/deps.sh" web
 
-stamp=$(cat "$top"/web/allegro/*.c "$top"/web/allegro/*.h "$top"/web/allegro/include/allegro/platform/* "$0" |
+stamp=$(cat "$top"/web/allegro/*.c "$top"/web/allegro/*.h "$top"/web/allegro/*.js \
+  "$top"/web/allegro/include/allegro/platform/* "$0" |
   sha256sum | cut -d' ' -f1)
 if [ "$(cat "$lib/.built" 2>/dev/null)" != "$stamp" ]; then
   src=$("$top/tools/allegro-source.sh" "$out/allegro-source")
@@ -40,6 +41,10 @@ if [ "$(cat "$lib/.built" 2>/dev/null)" != "$stamp" ]; then
   emar rcs "$lib/lib/liballeg.a" "$out"/allegro-build/*.o
   cp -r "$src/include/." "$lib/include/"
   cp "$top"/web/allegro/include/allegro/platform/* "$lib/include/allegro/platform/"
+  # The drivers' JavaScript, linked into the program ahead of it (--pre-js):
+  # the worklet's processor and the page's side of the drivers (web.h).
+  mkdir -p "$lib/lib/js"
+  cp "$top"/web/allegro/*.js "$lib/lib/js/"
   cat > "$lib/lib/pkgconfig/allegro.pc" <<PC
 prefix=$lib
 libdir=\${prefix}/lib
@@ -49,8 +54,10 @@ Name: allegro
 Description: Allegro game programming library, its portable core and drivers for a web page
 Version: 4.4.3.1
 Cflags: -I\${includedir}
-Libs: -L\${libdir} -lalleg
+Libs: -L\${libdir} -lalleg --pre-js=\${libdir}/js/worklet.js --pre-js=\${libdir}/js/drivers.js
 PC
+  # A build of the game asks pkg-config once and keeps what it said.
+  rm -f "$out/game/CMakeCache.txt" "$out/tests/CMakeCache.txt"
   echo "$stamp" > "$lib/.built"
 fi
 

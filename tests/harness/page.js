@@ -20,8 +20,12 @@ const { facts, gamefacts } = require('./facts.js');
 const pagedir = process.env.GOBBLEDOT_PAGE || path.join(top, 'build-web/game/page');
 const welcome = gamefacts.welcometext;
 
-// A static file server of the folder, on a free port or the one given.
-async function serve(dir, port = 0) {
+// A static file server of the folder, on a free port or the one given. With
+// { gzip: true }, every file is sent gzipped (gzip -9) to a browser that takes
+// it, as a web host set up for it sends it: node's own server, for the
+// benchmarks.
+async function serve(dir, { port = 0, gzip = false } = {}) {
+  if (gzip) return servegzip(dir, port);
   const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port)],
     { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   const bound = await new Promise((resolve, reject) => {
@@ -50,8 +54,53 @@ async function desktop() {
   return { display, stop: () => x.kill() };
 }
 
-// Debian's chromium, headless, or with a window on the display given.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+async function servegzip(dir, port) {
+  dir = path.resolve(dir);
+  const http = require('node:http');
+  const zlib = require('node:zlib');
+  const packed = new Map();
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/\/$/, '/index.html');
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    if (!packed.has(file)) packed.set(file, zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', Vary: 'Accept-Encoding' };
+    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      res.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', 'Content-Length': packed.get(file).length });
+      res.end(packed.get(file));
+    } else {
+      res.writeHead(200, headers);
+      res.end(fs.readFileSync(file));
+    }
+  });
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, stop: () => server.close() };
+}
+
+// The browser the cases run in: GOBBLEDOT_BROWSER=chromium (the default) or
+// firefox (Debian's firefox-esr, through WebDriver BiDi). What only
+// chromium's own protocol can do (its network profiles, touch) is chromium's.
+const which = process.env.GOBBLEDOT_BROWSER || 'chromium';
+if (!['chromium', 'firefox'].includes(which)) throw new Error(`GOBBLEDOT_BROWSER is chromium or firefox, not ${which}`);
+
+// For a case that needs what only chromium's own protocol has:
+// test(name, { skip: onlychromium('touch is emulated through CDP') }, ...).
+const onlychromium = (why) => (which === 'chromium' ? false : `chromium only: ${why}`);
+
+// The browser, headless, or (chromium) with a window on the display given.
 async function browser(display) {
+  if (which === 'firefox') {
+    // A profile of its own each time (puppeteer makes it); Firefox needs a
+    // sound server for any audio at all (tests/web/run starts one).
+    return puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+      defaultViewport: { width: 800, height: 600 } });
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbledot-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic', '--user-data-dir=' + profile];
@@ -132,6 +181,10 @@ function hooks(clock, driven) {
   };
 }
 
+// A key by puppeteer's name for it; WebDriver BiDi knows the space bar only
+// by the character it types.
+const keyname = (k) => (which === 'firefox' && k === 'Space' ? ' ' : k);
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // look(fn, ...args): fn's value, run in the page with no user gesture: in
@@ -169,9 +222,11 @@ async function waitfor(look, fn, ms = 20000) {
 // frames run only by frames(), else the page's own. how: a phone of
 // puppeteer's KnownDevices the page is shown on (its screen, touch: the OK
 // is tapped), or { device, welcome: false (not waited for), before(page):
-// run before the page is loaded }.
+// what the caller sets up before the page is loaded (the benchmarks'
+// network), wait: how long the welcome box may take to open }.
 async function open(b, url, clock, driven = true, how = {}) {
-  const { device = null, welcome = true, before = null } = typeof how === 'string' ? { device: how } : how;
+  const { device = null, welcome = true, before = null, wait = 20000 } =
+    typeof how === 'string' ? { device: how } : how;
   const page = await b.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -182,7 +237,7 @@ async function open(b, url, clock, driven = true, how = {}) {
   const cdp = page.browser().protocol === 'cdp' ? await page.createCDPSession() : null;
   const look = looker(page, cdp);
   await page.goto(url + 'index.html');
-  if (welcome && !(await waitfor(look, () => !!document.querySelector('dialog[open]'))))
+  if (welcome && wait && !(await waitfor(look, () => !!document.querySelector('dialog[open]'), wait)))
     throw new Error('no welcome box: ' + await look(() => document.getElementById('status').textContent));
   // The middle of an element, in CSS pixels of the page's viewport.
   const middle = async (selector) => {
@@ -241,18 +296,21 @@ async function open(b, url, clock, driven = true, how = {}) {
       return test();
     },
     // The canvas's pixels as RGBA bytes, or a region of them.
-    pixels: (x = 0, y = 0, w = 640, h = 480) => look((x, y, w, h) =>
+    pixels: (x = 0, y = 0, w = gamefacts.windoww, h = gamefacts.windowh) => look((x, y, w, h) =>
       Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, w, h).data), x, y, w, h),
     // A digest of the whole canvas, for comparing frames.
-    shot: () => look(async () => {
-      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    shot: () => look(async (w, h) => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, w, h).data;
       const sum = new Uint8Array(await crypto.subtle.digest('SHA-1', data));
       return Array.from(sum, (v) => v.toString(16).padStart(2, '0')).join('');
-    }),
-    // The state of each audio context of the page, and its clock (s).
-    audio: () => look(() => window.__test.contexts.map((c) => ({ state: c.state, time: c.currentTime }))),
-    down: async (k) => { await page.keyboard.down(k); await sleep(20); },
-    up: async (k) => { await page.keyboard.up(k); await sleep(20); },
+    }, gamefacts.windoww, gamefacts.windowh),
+    // The state of each audio context of the page not closed, and its clock
+    // (s), the newest first: the sound driver makes its audio afresh at the
+    // first OK and closes the one before.
+    audio: () => look(() => window.__test.contexts.filter((c) => c.state !== 'closed').reverse()
+      .map((c) => ({ state: c.state, time: c.currentTime }))),
+    down: async (k) => { await page.keyboard.down(keyname(k)); await sleep(20); },
+    up: async (k) => { await page.keyboard.up(keyname(k)); await sleep(20); },
     // The loudest sample the page's audio output gave in the last ms.
     peak: async (ms) => look(async (ms) => {
       const taps = window.__test.taps, buf = new Float32Array(2048);
@@ -278,4 +336,5 @@ async function heroat(game, x, y, sprite) {
   return here.every((v, i) => v === sprite[i]);
 }
 
-module.exports = { facts, gamefacts, pagedir, welcome, serve, desktop, browser, open, heroat, sleep, waitfor, top, puppeteer };
+module.exports = { facts, gamefacts, pagedir, welcome, serve, desktop, browser, open, heroat, sleep, waitfor, top,
+  puppeteer, which, onlychromium };

@@ -7,17 +7,21 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
-const { facts, pagedir, serve, desktop, browser, open, heroat, sleep, waitfor } = require('../harness/page.js');
+const { facts, gamefacts, pagedir, serve, desktop, browser, open, heroat, sleep, waitfor, onlychromium } = require('../harness/page.js');
+
+// A browser's window on the display, driven by X keys and its own windows:
+// chromium's (Firefox runs headless here).
+const only = onlychromium('a chromium window on Xvfb, its own keys pressed by xdotool');
 
 let x, b, site;
-test.before(async () => { x = await desktop(); b = await browser(x.display); site = await serve(pagedir); });
-test.after(async () => { await b.close(); site.stop(); x.stop(); });
+test.before(async () => { if (only) return; x = await desktop(); b = await browser(x.display); site = await serve(pagedir); });
+test.after(async () => { if (only) return; await b.close(); site.stop(); x.stop(); });
 
 const xkey = (k) => execFileSync('xdotool', k.split(' ').length > 1 ? k.split(' ') : ['key', k],
   { env: { ...process.env, DISPLAY: x.display } });
-const start = { x: 320, y: 240 };
+const start = { x: gamefacts.windoww / 2, y: gamefacts.windowh / 2 };
 
-test('during play F5 reloads, Ctrl+plus zooms, F11 is full screen and Tab moves the focus', async () => {
+test('during play F5 reloads, Ctrl+plus zooms, F11 is full screen and Tab moves the focus', { skip: only }, async () => {
   const game = await open(b, site.url, facts.web_quiet_seed);
   await game.page.bringToFront();
   await game.ok();
@@ -73,7 +77,7 @@ const away = [
   }, { visibility: 'hidden', blurs: 0 }],
 ];
 for (const [what, before, leave, want] of away) {
-  test(`a page that ${what} lets go of the keys held`, async () => {
+  test(`a page that ${what} lets go of the keys held`, { skip: only }, async () => {
     const game = await open(b, site.url, facts.web_quiet_seed);
     await game.page.bringToFront();
     await game.ok();

@@ -8,7 +8,8 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { facts, pagedir, serve, browser, open, sleep, waitfor } = require('../harness/page.js');
+const { facts, gamefacts, pagedir, serve, browser, open, sleep, waitfor, which } = require('../harness/page.js');
+const { check, within } = require('../harness/checks.js');
 
 let b, site;
 test.before(async () => { b = await browser(); site = await serve(pagedir); });
@@ -17,6 +18,7 @@ test.after(async () => { await b.close(); site.stop(); });
 // What the screen shows, device pixel by device pixel (ImageMagick reads the
 // screenshot), against the canvas's own pixels: at a whole step k every game
 // pixel is a k x k square of device pixels of its colour, none cut or doubled.
+const [ww, wh] = [gamefacts.windoww, gamefacts.windowh];
 for (const dpr of [1.25, 1.5, 2]) {
   test(`at ${dpr} device pixels a CSS pixel every game pixel covers the same square of device pixels`, async () => {
     const game = await open(b, site.url, facts.web_quiet_seed);
@@ -29,10 +31,10 @@ for (const dpr of [1.25, 1.5, 2]) {
         h: r.height * devicePixelRatio, dpr: devicePixelRatio };
     });
     assert.strictEqual(r.dpr, dpr);
-    const k = Math.round(r.w / 640);
-    assert.ok(k >= 1 && Math.abs(r.w - 640 * k) < 0.02 && Math.abs(r.h - 480 * k) < 0.02,
+    const k = Math.round(r.w / ww);
+    assert.ok(k >= 1 && Math.abs(r.w - ww * k) < 0.02 && Math.abs(r.h - wh * k) < 0.02,
       `the canvas is ${r.w}x${r.h} device pixels`);
-    assert.ok((k + 1) * 640 > 1024 * dpr - 16 * dpr || (k + 1) * 480 > 768 * dpr - 80 * dpr,
+    assert.ok((k + 1) * ww > 1024 * dpr - 16 * dpr || (k + 1) * wh > 768 * dpr - 80 * dpr,
       `a step of ${k + 1} fits too`);
     const png = await game.page.screenshot({ type: 'png' });
     const [sw, sh] = [Math.round(1024 * dpr), Math.round(768 * dpr)];
@@ -41,9 +43,9 @@ for (const dpr of [1.25, 1.5, 2]) {
     const game8 = Buffer.from(await game.pixels());
     const x0 = Math.round(r.x), y0 = Math.round(r.y);
     let wrong = 0, first = '';
-    for (let y = 0; y < 480 * k; y++)
-      for (let x = 0; x < 640 * k; x++) {
-        const s = ((y0 + y) * sw + x0 + x) * 4, g = (Math.floor(y / k) * 640 + Math.floor(x / k)) * 4;
+    for (let y = 0; y < wh * k; y++)
+      for (let x = 0; x < ww * k; x++) {
+        const s = ((y0 + y) * sw + x0 + x) * 4, g = (Math.floor(y / k) * ww + Math.floor(x / k)) * 4;
         if (shot[s] !== game8[g] || shot[s + 1] !== game8[g + 1] || shot[s + 2] !== game8[g + 2]) {
           if (!wrong++) first = `(${x}, ${y})`;
         }
@@ -56,8 +58,8 @@ for (const dpr of [1.25, 1.5, 2]) {
 // Each of the page's files refused in each way a server or the line refuses
 // it: missing (404), a page of the server's own in its place (200,
 // text/html), the network gone. The page says which file and why, offers
-// "Try again", and that loads the page again. (Past the service worker: these
-// are the server's answers.)
+// "Try again", and that loads the page again. (Each in a browser context of
+// its own, where no service worker answers: these are the server's answers.)
 const refusals = [
   ['missing', (r) => r.respond({ status: 404, contentType: 'text/plain', body: 'nothing here' }), /the server answered 404/],
   ['a web page in its place', (r) => r.respond({ status: 200, contentType: 'text/html', body: '<!doctype html><p>Welcome!</p>' }),
@@ -68,8 +70,8 @@ for (const file of ['controls.js', 'game.js', 'game.wasm', 'game.data']) {
   test(`${file} that fails to load, each way: the page says which and why, with "Try again"`, async () => {
     for (const [how, refuse, why] of refusals) {
       let refused = 0;
-      const game = await open(b, site.url, facts.web_quiet_seed, true, { welcome: false, before: async (page) => {
-        await page.setBypassServiceWorker(true);
+      const fresh = await b.createBrowserContext();
+      const game = await open(fresh, site.url, facts.web_quiet_seed, true, { welcome: false, before: async (page) => {
         await page.setRequestInterception(true);
         page.on('request', (r) => {
           if (new URL(r.url()).pathname === '/' + file) { refused++; refuse(r); } else r.continue();
@@ -85,19 +87,30 @@ for (const file of ['controls.js', 'game.js', 'game.wasm', 'game.data']) {
       await Promise.all([game.page.waitForNavigation(), game.press('#status button')]);
       assert.ok(await waitfor(game.look, () => !!document.querySelector('#status button')), `${file}, ${how}: tried again`);
       assert.ok(refused > before, `${file}, ${how}: "Try again" did not ask again`);
-      await game.page.close();
+      await fresh.close();
     }
   });
 }
 
 // Opened from its folder: chromium refuses the page's files there; the page
-// says so, and how to serve it.
-test('opened from file:// the page says how to play it from a static server', async () => {
+// says so, and how to serve it. Firefox reads them, and the page plays.
+test('opened from file:// the page plays, or where the browser refuses, says how to play it from a static server', async () => {
   const game = await open(b, 'file://' + pagedir + '/', facts.web_quiet_seed, true, { welcome: false });
-  assert.ok(await waitfor(game.look, () => !!document.querySelector('#status button')), 'no message');
-  const said = await game.status();
-  assert.match(said, /from a folder \(file:\/\/\)/);
-  assert.match(said, /python3 -m http\.server/);
+  if (which === 'firefox') {
+    assert.ok(await waitfor(game.look, () => !!document.querySelector('dialog[open]')), 'no welcome box: ' +
+      await game.status());
+    await game.ok();
+    await game.frames(5);
+    const shown = await game.shot();
+    await game.frames(5);
+    assert.notStrictEqual(await game.shot(), shown, 'from a folder, the game does not play');
+    assert.deepStrictEqual(game.errors, []);
+  } else {
+    assert.ok(await waitfor(game.look, () => !!document.querySelector('#status button')), 'no message');
+    const said = await game.status();
+    assert.match(said, /from a folder \(file:\/\/\)/);
+    assert.match(said, /python3 -m http\.server/);
+  }
   await game.page.close();
 });
 
@@ -146,7 +159,7 @@ test('played once, the page plays again offline, and takes a newer build once th
     const html = fs.readFileSync(index, 'utf8');
     fs.writeFileSync(index, html.replace('<title>Gobbledot</title>', '<title>Gobbledot, newer</title>'));
     fs.utimesSync(index, first + 2, first + 2);
-    server = await serve(dir, port);
+    server = await serve(dir, { port });
     await game.page.reload();
     assert.ok(await waitfor(game.look, () => document.title === 'Gobbledot, newer'), 'the older build stayed');
     await game.page.close();
@@ -175,11 +188,16 @@ test('the web app manifest names the game and an icon the page serves', async ()
   await game.page.close();
 });
 
+// The page's audio output running (the newest of its audio contexts).
+const running = () => window.__test.contexts.filter((c) => c.state !== 'closed').pop()?.state === 'running';
+
 // Mute: the page's audio suspended (its clock stands still), kept over a
 // reload of the same tab (the visit), not in a new tab.
 test('the mute button silences the page for the visit', async () => {
   const game = await open(b, site.url, facts.web_quiet_seed, false);
   await game.ok();
+  // Firefox may take a second or more to start the audio after the click.
+  assert.ok(await waitfor(game.look, running, 10000), 'the page\'s audio does not run');
   assert.ok((await game.peak(500)) > 0.05, 'no song');
   await game.press('#mute');
   await sleep(300);
@@ -195,13 +213,34 @@ test('the mute button silences the page for the visit', async () => {
   await sleep(300);
   assert.strictEqual((await game.audio())[0].state, 'suspended', 'the mute did not last the reload');
   await game.press('#mute');
+  assert.ok(await waitfor(game.look, running, 10000), 'unmuted, the page\'s audio does not run');
   assert.ok((await game.peak(1000)) > 0.05, 'unmuted, silent');
   await game.press('#mute');
   await game.page.close();
   const other = await open(b, site.url, facts.web_quiet_seed, false);
   await other.ok();
+  assert.ok(await waitfor(other.look, running, 10000), 'a new tab\'s audio does not run');
   assert.ok((await other.peak(1000)) > 0.05, 'a new tab is muted');
   await other.page.close();
+});
+
+// Muted at once after OK, while the audio is still starting (Firefox takes up
+// to a second or two after the click): it never plays.
+test('muted as its audio starts, the page stays silent', async () => {
+  const game = await open(b, site.url, facts.web_quiet_seed, false);
+  await game.ok();
+  await game.press('#mute');
+  await sleep(2500);
+  // Its clock stands still (an analyser of a suspended audio keeps showing
+  // the last it heard, so the peak says nothing here).
+  const states = await game.audio();
+  assert.ok(states.every((c) => c.state === 'suspended'), `muted, the audio is ${JSON.stringify(states)}`);
+  await sleep(500);
+  const later = await game.audio();
+  const played = later[0].time - states[0].time;
+  check(within(played, '<', 0.05), `muted, the audio played ${played} s on`);
+  await game.press('#mute');
+  await game.page.close();
 });
 
 // The full-screen button puts the canvas and its controls in full screen.

@@ -56,10 +56,14 @@ for (const [key, dx, dy] of [['ArrowRight', 3, 0], ['ArrowLeft', -3, 0], ['Arrow
 // white of play at the middle.
 async function gameover(game) {
   const px = await game.pixels(gamefacts.gameoverx, gamefacts.gameovery, 8 * gamefacts.gameovertext.length, 8);
-  let black = 0;
-  for (let i = 0; i < px.length; i += 4)
+  let black = 0, white = 0;
+  for (let i = 0; i < px.length; i += 4) {
     if (px[i] + px[i + 1] + px[i + 2] === 0) black++;
-  return black >= 40 && px.includes(255);
+    if (px[i] + px[i + 1] + px[i + 2] === 3 * 255) white++;
+  }
+  // White, not only a 255 among the bytes: every pixel's alpha is 255, so
+  // the black canvas before the first frame would pass for the lines too.
+  return black >= 40 && white > 0;
 }
 
 // The page says the game is over, once the game's end (its sound's fade
@@ -239,7 +243,7 @@ test('the canvas shows the game\'s screen, every pixel through its palette', asy
     const s = Module.webScreen.look();
     return { w: s.w, h: s.h, depth: s.depth, pixels: Array.from(s.pixels), palette: Array.from(s.palette) };
   });
-  assert.deepStrictEqual([screen.w, screen.h, screen.depth], [640, 480, 8]);
+  assert.deepStrictEqual([screen.w, screen.h, screen.depth], [gamefacts.windoww, gamefacts.windowh, 8]);
   const shown = await game.pixels();
   const wide = (v) => (v << 2) | (v >> 4);
   const wrong = [];
@@ -248,7 +252,7 @@ test('the canvas shows the game\'s screen, every pixel through its palette', asy
     if (want.some((v, k) => shown[4 * i + k] !== v))
       wrong.push(i);
   }
-  const where = wrong.slice(0, 3).map((i) => `(${i % 640}, ${Math.floor(i / 640)})`).join(' ');
+  const where = wrong.slice(0, 3).map((i) => `(${i % gamefacts.windoww}, ${Math.floor(i / gamefacts.windoww)})`).join(' ');
   assert.ok(wrong.length === 0, `${wrong.length} pixels differ, first at ${where}`);
   assert.ok(new Set(screen.pixels).size >= 4, 'a screen of fewer than four colours');
   await game.page.close();

@@ -5,14 +5,17 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { facts, pagedir, serve, browser, open, heroat, sleep } = require('../harness/page.js');
+const { facts, gamefacts, pagedir, serve, browser, open, heroat, sleep, onlychromium } = require('../harness/page.js');
+
+// Phones and fingers are chromium's emulation (CDP).
+const only = onlychromium('phones and touches are emulated through CDP');
 
 let b, site;
-test.before(async () => { b = await browser(); site = await serve(pagedir); });
-test.after(async () => { await b.close(); site.stop(); });
+test.before(async () => { if (only) return; b = await browser(); site = await serve(pagedir); });
+test.after(async () => { if (only) return; await b.close(); site.stop(); });
 
 const phones = ['Pixel 5', 'iPhone 13 landscape'];
-const start = { x: 320, y: 240 };
+const start = { x: gamefacts.windoww / 2, y: gamefacts.windowh / 2 };
 const controls = { ArrowUp: 'up', ArrowLeft: 'left', ArrowRight: 'right', ArrowDown: 'down',
   Space: 'another game', Escape: 'quit' };
 
@@ -31,7 +34,7 @@ const layout = (game) => game.look(() => {
 const apart = (a, b) => a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
 
 for (const phone of phones) {
-  test(`${phone}: the canvas on the screen at 4:3, the controls beside it, each a button a thumb can hold`, async () => {
+  test(`${phone}: the canvas on the screen at 4:3, the controls beside it, each a button a thumb can hold`, { skip: only }, async () => {
     const game = await open(b, site.url, facts.web_quiet_seed, true, phone);
     await game.ok();
     const l = await layout(game);
@@ -56,7 +59,7 @@ for (const phone of phones) {
 // Each arrow held by a finger moves the hero 3 pixels a frame, and it stands
 // once the finger is lifted; a finger that slides off the control lets go too.
 for (const phone of phones) {
-  test(`${phone}: each arrow held moves the hero 3 pixels a frame`, async () => {
+  test(`${phone}: each arrow held moves the hero 3 pixels a frame`, { skip: only }, async () => {
     for (const [code, dx, dy] of [['ArrowRight', 3, 0], ['ArrowLeft', -3, 0], ['ArrowUp', 0, -3], ['ArrowDown', 0, 3]]) {
       const game = await open(b, site.url, facts.web_quiet_seed, true, phone);
       await game.ok();
@@ -86,7 +89,7 @@ for (const phone of phones) {
 
 // The game moves one way a frame, right before up (world.cpp): up held, then
 // right as well moves right; right lifted, up, still held, moves up again.
-test('Pixel 5: two fingers at once are two keys held', async () => {
+test('Pixel 5: two fingers at once are two keys held', { skip: only }, async () => {
   const game = await open(b, site.url, facts.web_quiet_seed, true, 'Pixel 5');
   await game.ok();
   await game.frames(1);
@@ -109,7 +112,7 @@ test('Pixel 5: two fingers at once are two keys held', async () => {
 
 // The quick seed: a ball reaches the hero within frames, the game-over screen
 // waits, and the page shows SPACE ("another game"), which starts one.
-test('iPhone 13 landscape: SPACE shows at game over, and its tap plays another game', async () => {
+test('iPhone 13 landscape: SPACE shows at game over, and its tap plays another game', { skip: only }, async () => {
   const game = await open(b, site.url, facts.web_quick_seed, true, 'iPhone 13 landscape');
   await game.ok();
   const space = async () => (await layout(game)).controls.find((k) => k.code === 'Space').shown;
@@ -135,7 +138,7 @@ test('iPhone 13 landscape: SPACE shows at game over, and its tap plays another g
   await game.page.close();
 });
 
-test('a desktop page shows no controls until the first touch', async () => {
+test('a desktop page shows no controls until the first touch', { skip: only }, async () => {
   const game = await open(b, site.url, facts.web_quiet_seed);
   await game.ok();
   const shown = async () => (await layout(game)).controls.filter((k) => k.shown).map((k) => k.code);

@@ -1,10 +1,10 @@
-/* The graphics driver: the screen is a frame in memory, and on each of the
- * page's animation frames the rows drawn since the last one go onto the
- * canvas (an 8-bit frame through the palette). Its vsync() is the retrace:
- * it sleeps until the next animation frame, which browsers run in step with
- * the display, so a game that waits once a frame keeps the display's pace at
- * 60, 120 or 144 Hz alike, and a hidden page, which gets no animation
- * frames, holds the game still. */
+/* The graphics driver, in place of the library's X11 windowed one: the screen
+ * is a frame in memory, and on each of the page's animation frames the rows
+ * drawn since the last one go onto the canvas (an 8-bit frame through the
+ * palette). Its vsync() is the retrace: it sleeps until the next animation
+ * frame, which browsers run in step with the display, so a game that waits
+ * once a frame keeps the display's pace at 60, 120 or 144 Hz alike, and a
+ * hidden page, which gets no animation frames, holds the game still. */
 #include <string.h>
 #include <emscripten.h>
 #include "web.h"
@@ -85,6 +85,9 @@ EM_JS(void, pagescreen, (int w, int h, uint32_t *rgba), {
       if (!screen.running) return;
       next(animationframe);
       _web_feed_timers();
+      /* A hidden page holds the game still even where the browser still
+       * gives it a frame now and then (Firefox). */
+      if (typeof document == 'object' && document.hidden) { show(); return; }
       var wake = screen.waiting;
       screen.waiting = null;
       if (wake) {

@@ -1,7 +1,8 @@
-/* The keyboard driver: the page's key events by their physical key (DOM
- * KeyboardEvent.code) as the library's scancodes. Every key held is released
- * when the page loses focus or is hidden, as it would never hear of their
- * release. Its wait_for_input() sleeps until a key goes down or up. */
+/* The keyboard driver, in place of the library's X11 one: the page's key
+ * events by their physical key (DOM KeyboardEvent.code) as the library's
+ * scancodes. Every key held is released when the page loses focus or is
+ * hidden, as it would never hear of their release. Its wait_for_input()
+ * sleeps until a key goes down or up. */
 #include <string.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>

@@ -1,10 +1,11 @@
-/* The digital sound driver: the library's own mixer, pulled by the page's
- * audio. An AudioWorklet, where the page has one (a secure page: https or
+/* The digital sound driver, in place of the library's ALSA, OSS or
+ * PulseAudio ones: the library's own mixer, pulled by the page's audio. An
+ * AudioWorklet (worklet.js), where the page has one (a secure page: https or
  * localhost), plays fragments that the page mixes on its main thread as the
  * worklet asks for them, a few ahead; elsewhere a ScriptProcessorNode asks
  * for each fragment itself. The page's audio stays suspended until a click
- * (the welcome box's OK) resumes it. The song is the library's own
- * synthesiser (DIGMID) on the mixer's voices. */
+ * (the welcome box's OK) resumes it (drivers.js). The song is the library's
+ * own synthesiser (DIGMID, midi.c) on the mixer's voices. */
 #include <emscripten.h>
 #include "web.h"
 
@@ -22,18 +23,21 @@ EMSCRIPTEN_KEEPALIVE short *web_mix(void)
    return mixed;
 }
 
-EM_JS(int, pageaudio, (int fragment), {
+/* The page's audio, built whole as the sound is installed (before the
+ * welcome box: install_sound() sleeps until the worklet's module is in) and
+ * suspended until the click that lets it start, when the page calls
+ * resumesound() (drivers.js); webaudio.build makes the same on another
+ * context. */
+EM_ASYNC_JS(int, pageaudio, (int fragment), {
    var Context = typeof AudioContext == 'function' ? AudioContext : 0;
    if (!Context) {
       /* No audio at all (node runs the game with no page): the mixer runs on
        * at its pace, heard by no one, so that every sound still starts and
        * ends on time. */
       var rate = 44100;
-      Module.webAudio = { context: null, timer: setInterval(_web_mix, 1000 * fragment / rate) };
+      webaudio = { context: null, node: null, timer: setInterval(_web_mix, 1000 * fragment / rate) };
       return rate;
    }
-   var ctx = new Context({ latencyHint: 'interactive' });
-   var audio = Module.webAudio = { context: ctx, fragment: fragment, node: null };
    function fill(left, right) {
       var at = _web_mix() >> 1;
       if (!at) { left.fill(0); right.fill(0); return; }
@@ -42,62 +46,55 @@ EM_JS(int, pageaudio, (int fragment), {
          right[i] = HEAP16[at + 2 * i + 1] / 32768;
       }
    }
-   function scriptnode() {
+   function scriptnode(ctx) {
       var node = ctx.createScriptProcessor(fragment, 0, 2);
       node.onaudioprocess = function (e) {
          fill(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
       };
       node.connect(ctx.destination);
-      audio.node = node;
-    }
-   if (!ctx.audioWorklet) { scriptnode(); return ctx.sampleRate; }
-   /* The worklet keeps a queue of fragments and asks for one each time it
-    * has played one, keeping three ahead. */
-   var code = `
-     class Fragments extends AudioWorkletProcessor {
-       constructor() {
-         super();
-         this.queue = []; this.at = 0;
-         this.port.onmessage = (e) => this.queue.push(e.data);
-         this.port.postMessage(3);
-       }
-       process(inputs, outputs) {
-         var left = outputs[0][0], right = outputs[0][1], n = left.length, i = 0;
-         while (i < n && this.queue.length) {
-           var f = this.queue[0], frames = f.length / 2;
-           while (i < n && this.at < frames) {
-             left[i] = f[2 * this.at]; right[i] = f[2 * this.at + 1]; i++; this.at++;
-           }
-           if (this.at == frames) { this.queue.shift(); this.at = 0; this.port.postMessage(1); }
+      return node;
+   }
+   function workletnode(ctx) {
+      var node = new AudioWorkletNode(ctx, 'fragments', { numberOfInputs: 0, outputChannelCount: [2] });
+      node.port.onmessage = function (e) {
+         for (var k = 0; k < e.data; k++) {
+            var at = _web_mix() >> 1, f = new Float32Array(2 * fragment);
+            if (at) for (var i = 0; i < 2 * fragment; i++) f[i] = HEAP16[at + i] / 32768;
+            node.port.postMessage(f, [f.buffer]);
          }
-         for (; i < n; i++) left[i] = right[i] = 0;
-         return true;
-       }
-     }
-     registerProcessor('fragments', Fragments);`;
-   var url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
-   ctx.audioWorklet.addModule(url).then(function () {
-     var node = new AudioWorkletNode(ctx, 'fragments', { numberOfInputs: 0, outputChannelCount: [2] });
-     node.port.onmessage = function (e) {
-       for (var k = 0; k < e.data; k++) {
-         var at = _web_mix() >> 1, f = new Float32Array(2 * fragment);
-         if (at) for (var i = 0; i < 2 * fragment; i++) f[i] = HEAP16[at + i] / 32768;
-         node.port.postMessage(f, [f.buffer]);
-       }
-     };
-     node.connect(ctx.destination);
-     audio.node = node;
-   }, function () { scriptnode(); });
+      };
+      node.connect(ctx.destination);
+      return node;
+   }
+   /* The worklet's processor (worklet.js) as a module of its own, where the
+    * page has worklets; a module that has not come in 5 s (a page that never
+    * runs it) gives way to the script node. */
+   var url = URL.createObjectURL(new Blob(['(' + webfragments + ')();'], { type: 'text/javascript' }));
+   async function build(ctx) {
+      if (ctx.audioWorklet) {
+         try {
+            await Promise.race([ctx.audioWorklet.addModule(url),
+               new Promise(function (resolve, reject) { setTimeout(reject, 5000); })]);
+            return workletnode(ctx);
+         } catch (e) {
+         }
+      }
+      return scriptnode(ctx);
+   }
+   var ctx = new Context({ latencyHint: 'interactive' });
+   webaudio = { context: ctx, node: null, timer: 0, started: false, build: build,
+      make: function () { return new Context({ latencyHint: 'interactive' }); } };
+   webaudio.node = await build(ctx);
    return ctx.sampleRate;
 });
 
 EM_JS(void, pageunaudio, (void), {
-   var audio = Module.webAudio;
+   var audio = webaudio;
    if (!audio) return;
    if (audio.timer) clearInterval(audio.timer);
    if (audio.node) audio.node.disconnect();
    if (audio.context) audio.context.close();
-   Module.webAudio = null;
+   webaudio = null;
 });
 
 static int web_detect(int input)
@@ -105,7 +102,7 @@ static int web_detect(int input)
    return !input;
 }
 
-static int web_init(int input, int voices)
+static int digi_web_init(int input, int voices)
 {
    int rate;
    if (input)
@@ -150,7 +147,7 @@ static int web_buffer_size(void)
 DIGI_DRIVER digi_web = {
    DIGI_WEB, empty_string, empty_string, "Page audio",
    0, 0, MIXER_MAX_SFX, MIXER_DEF_SFX,
-   web_detect, web_init, web_exit, NULL, NULL,
+   web_detect, digi_web_init, web_exit, NULL, NULL,
    NULL, NULL, web_buffer_size,
    _mixer_init_voice, _mixer_release_voice, _mixer_start_voice, _mixer_stop_voice, _mixer_loop_voice,
    _mixer_get_position, _mixer_set_position,

@@ -1,6 +1,8 @@
-/* The system driver: the game in one thread of a page, its screen the page's
- * canvas (RGBA, so the desktop's depth is 32), its message box a dialog of the
- * page, and the drivers of this folder as the lists the library picks from. */
+/* The system driver, in place of the library's Unix one (and its X11 window):
+ * the game in one thread of a page, its screen the page's canvas (RGBA, so
+ * the desktop's depth is 32), its message box a dialog of the page, its
+ * program named by the page, and the drivers of this folder as the lists the
+ * library picks from. */
 #include <string.h>
 #include <emscripten.h>
 #include "web.h"
@@ -38,9 +40,16 @@ static void web_message(AL_CONST char *msg)
    pagemessage(text);
 }
 
+/* The program's name, in the folder of its files, is the page's to give
+ * (Module.thisProgram: emscripten's argv[0]), as a desktop's launcher starts
+ * a program by its name. */
+EM_JS(void, pageprogram, (char *output, int size), {
+   stringToUTF8(thisProgram, output, size);
+});
+
 static void web_executable_name(char *output, int size)
 {
-   _al_sane_strncpy(output, "/gobbledot/gobbledot", size);
+   pageprogram(output, size);
 }
 
 static int web_desktop_depth(void)
@@ -101,6 +110,4 @@ BEGIN_DIGI_DRIVER_LIST
    { DIGI_WEB, &digi_web, TRUE },
 END_DIGI_DRIVER_LIST
 
-BEGIN_MIDI_DRIVER_LIST
-   MIDI_DRIVER_DIGMID
-END_MIDI_DRIVER_LIST
+/* The MIDI driver list is in midi.c. */

@@ -1,8 +1,9 @@
-/* The timer driver, without threads: the library's own timer queue
- * (install_int with no driver method of its own) is run by the page's events
- * as time passes: each animation frame, each fragment of sound mixed, and an
- * interval timer. A hidden page holds the clock: the game waits (no animation
- * frames), its audio is suspended, and the song goes on from where it stood. */
+/* The timer driver, in place of the library's Unix one (its thread), and
+ * without threads: the library's own timer queue (install_int with no driver
+ * method of its own) is run by the page's events as time passes: each
+ * animation frame, each fragment of sound mixed, and an interval timer. A
+ * hidden page holds the clock: the game waits (no animation frames), its
+ * audio is suspended, and the song goes on from where it stood. */
 #include <emscripten.h>
 #include "web.h"
 

@@ -133,15 +133,11 @@ var pagecontrols = (function () {
   // the visit (the tab's session), not for ever.
   var started = false;
   var muted = sessionStorage.getItem('gobbledot-muted') === '1';
-  function context() {
-    return Module.webAudio && Module.webAudio.context;
-  }
+  // Through the sound driver's side of the page's interface (web/allegro/web.h).
   function sound() {
-    var ctx = context();
-    if (!ctx) return;
-    var on = started && !muted && !document.hidden;
-    if (on && ctx.state === 'suspended') ctx.resume();
-    else if (!on && ctx.state === 'running') ctx.suspend();
+    if (!Module.resumesound) return;
+    if (started && !muted && !document.hidden) Module.resumesound();
+    else Module.suspendsound();
   }
   function showmute() {
     mutebutton.setAttribute('aria-pressed', muted ? 'true' : 'false');
