@@ -78,8 +78,8 @@ static BITMAP *needbitmap(const char *file)
 // fragments of 1024 frames rather than the library's five: an effect is
 // heard sooner (93 ms of sound queued, not 116). Of the settings measured
 // beside a plain client of the same server, with every core busy and on two
-// cores of its own (docs/platforms.md, the ALSA driver's grid), it fell silent where the plain
-// client played on least often. Shorter ones (four or three of 768, down to
+// cores of its own (docs/platforms.md, the ALSA driver's grid), it fell
+// silent where the plain client played on least often. Shorter ones (four or three of 768, down to
 // four of 512) were heard 20-56 ms sooner but broke up more often: the
 // library's thread writes at most one fragment a pass, so a short fragment
 // makes up little of a late wake.
@@ -148,9 +148,8 @@ void setup()
 
 // A stream closed mid-wave ends in a step, heard as a click (PulseAudio drops
 // what is queued at once). So the sound fades out first, the window already
-// gone (hidewindow()), and the library
-// mixes silence through its whole queue, and a fragment more, before it
-// closes. A ramp on each voice would not hold the song's notes, whose
+// gone (hidewindow()), and the library mixes silence through its whole queue,
+// and a fragment more, before it closes. A ramp on each voice would not hold the song's notes, whose
 // synthesiser sets their volumes itself, so the fade lowers the master volume,
 // which the mixer takes up at each fragment: a step a fragment, along a curve
 // that falls by a quarter at most and ever less towards silence, the last

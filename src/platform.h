@@ -1,5 +1,6 @@
 // Gobbledot: what differs by platform, behind the same few functions. The
-// build takes platform_x11.cpp (over window_x11.cpp and retrace_x11.cpp),
+// build takes platform_x11.cpp (over window_x11.cpp, retrace_x11.cpp,
+// ending_x11.cpp and the sound driver of sound_linux.cpp),
 // platform_windows.cpp, or for a web page platform_web.cpp with
 // retrace_web.cpp. The in-process tests link the same files the game does.
 // Each function: who calls it, and when.
