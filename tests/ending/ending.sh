@@ -33,6 +33,13 @@ alive() { kill -0 "$1" 2>/dev/null && ! grep -q '^State:.*Z' "/proc/$1/status" 2
 mapstate() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
 sooner() { [ "$1" -le "$BOUND" ] || [ "$1" -le "$2" ]; }
 
+# inplay: waits (5 s at most) for the welcome box, which the stub answers,
+# then half a second of play.
+inplay() {
+  for _ in $(seq 100); do welcomed && break; sleep 0.05; done
+  sleep 0.5
+}
+
 # escref: how long ESC takes to end a game in play here, now: the reference a
 # quit's end is judged against beside the half second (a busy machine holds
 # both up alike).
@@ -40,8 +47,7 @@ escref() {
   local wid t0
   launch
   wid=$(gamewindow "$pid" 10) || fail "no window for the reference"
-  for _ in $(seq 100); do welcomed && break; sleep 0.05; done
-  sleep 0.5
+  inplay
   t0=$(date +%s%N)
   xdotool keydown --window "$wid" Escape 2>/dev/null
   endms "$t0"
@@ -162,7 +168,7 @@ case_xdies() {
     wid=$(gamewindow "$pid" 10) && case $moment in
       box) boxup ;;
       nomap) sleep 1 ;;
-      *) for _ in $(seq 100); do welcomed && break; sleep 0.05; done; sleep 0.5 ;;
+      *) inplay ;;
     esac || { stopdisplay; stopwm; miss "run $run: no window or box"; continue; }
     [ "$moment" = esc ] && xdotool keydown --window "$wid" Escape 2>/dev/null
     sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", r / 32768 * 0.25 }')"
